@@ -1,0 +1,51 @@
+# Helpers that give every module, game subsystem and test suite the same shape:
+# a folder of sources, one static library, dependencies stated by target links.
+
+# add_engine_module(NAME [DEPS public targets...] [PRIVATE_DEPS targets...])
+# Builds engine/NAME/*.cpp into the static library engine_NAME.
+function(add_engine_module name)
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_library(engine_${name} STATIC ${sources})
+    target_include_directories(engine_${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(engine_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    set_property(GLOBAL APPEND PROPERTY ENGINE_MODULES engine_${name})
+endfunction()
+
+# add_game_module(NAME [DEPS targets...] [PRIVATE_DEPS targets...])
+# Builds Classes/NAME/*.cpp into the static library game_NAME.
+function(add_game_module name)
+    cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_library(game_${name} STATIC ${sources})
+    target_include_directories(game_${name} PUBLIC "${PROJECT_SOURCE_DIR}/Classes" "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(game_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    set_property(GLOBAL APPEND PROPERTY GAME_MODULES game_${name})
+endfunction()
+
+# add_test_suite(NAME [LIBS targets...] [ENVIRONMENT VAR=value...])
+# Builds every *.cpp of the calling folder into the GoogleTest program test_NAME; CTest runs each
+# test case in its own process.
+function(add_test_suite name)
+    cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_executable(test_${name} ${sources})
+    target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_compile_definitions(test_${name} PRIVATE
+        PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(test_${name}
+        DISCOVERY_MODE PRE_TEST
+        TEST_PREFIX "${name}."
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()
+
+# add_subdirectories_present(folder...): adds each folder that has a CMakeLists.txt.
+macro(add_subdirectories_present)
+    foreach(folder ${ARGN})
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt")
+            add_subdirectory(${folder})
+        endif()
+    endforeach()
+endmacro()

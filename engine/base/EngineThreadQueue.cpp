@@ -1,0 +1,34 @@
+#include "engine/base/EngineThreadQueue.h"
+
+namespace engine {
+
+EngineThreadQueue& EngineThreadQueue::getInstance()
+{
+    static EngineThreadQueue queue;
+    return queue;
+}
+
+void EngineThreadQueue::post(std::function<void()> work)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.push_back(std::move(work));
+}
+
+size_t EngineThreadQueue::runPending()
+{
+    std::vector<std::function<void()>> running;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running.swap(pending_);
+    }
+    for (auto& work : running) work();
+    return running.size();
+}
+
+size_t EngineThreadQueue::pendingCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_.size();
+}
+
+}  // namespace engine
