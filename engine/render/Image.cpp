@@ -1,0 +1,237 @@
+#include "engine/render/Image.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+bool hasPngSignature(const unsigned char* data, size_t size)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return size >= sizeof signature && std::memcmp(data, signature, sizeof signature) == 0;
+}
+
+bool hasJpegSignature(const unsigned char* data, size_t size)
+{
+    return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
+}
+
+// Called for a side of 0 too, which no valid picture has.
+std::string badSizeReason(const char* format, unsigned width, unsigned height)
+{
+    char text[128];
+    if (width == 0 || height == 0)
+        std::snprintf(text, sizeof text, "%s is %u x %u pixels, which holds no picture", format, width, height);
+    else
+        std::snprintf(text, sizeof text, "%s is %u x %u pixels, more than %d a side", format, width, height,
+                      Image::kMaxSide);
+    return text;
+}
+
+// libpng's simplified reader runs every libpng call under its own error guard and reports the
+// failure in `message`, so no longjmp crosses our frames here.
+bool decodePng(const unsigned char* data, size_t size, std::vector<uint8_t>& pixels, int& width, int& height,
+               std::string& reason)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        reason = std::string("damaged PNG (") + image.message + ")";
+        png_image_free(&image);
+        return false;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > unsigned(Image::kMaxSide) ||
+        image.height > unsigned(Image::kMaxSide)) {
+        reason = badSizeReason("PNG", image.width, image.height);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    // finish_read releases libpng's state whether it succeeds or not.
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        reason = std::string("damaged PNG (") + image.message + ")";
+        pixels.clear();
+        return false;
+    }
+    width = int(image.width);
+    height = int(image.height);
+    return true;
+}
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to the
+// setjmp in decodeJpeg. Everything that jump crosses or that decodeJpeg touches after setjmp lives
+// in JpegState, owned by the caller, so no C++ object is skipped or left indeterminate.
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+struct JpegState {
+    jpeg_decompress_struct info;
+    JpegErrorManager error;
+    std::vector<uint8_t>* pixels;
+    bool tooLarge;
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<JpegErrorManager*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Level -1 is libjpeg's "corrupt data" warning (premature end, bad Huffman code, extraneous bytes):
+// libjpeg would go on and fill the rest with grey, but a damaged picture is refused instead.
+void jpegEmitMessage(j_common_ptr info, int level)
+{
+    if (level < 0) jpegErrorExit(info);
+}
+
+bool decodeJpeg(JpegState* state, const unsigned char* data, size_t size)
+{
+    state->info.err = jpeg_std_error(&state->error.base);
+    state->error.base.error_exit = jpegErrorExit;
+    state->error.base.emit_message = jpegEmitMessage;
+    if (setjmp(state->error.jump)) {
+        jpeg_destroy_decompress(&state->info);
+        return false;
+    }
+    jpeg_create_decompress(&state->info);
+    jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&state->info, TRUE);
+
+    JDIMENSION width = state->info.image_width;
+    JDIMENSION height = state->info.image_height;
+    if (width == 0 || height == 0 || width > unsigned(Image::kMaxSide) || height > unsigned(Image::kMaxSide)) {
+        state->tooLarge = true;
+        jpeg_destroy_decompress(&state->info);
+        return false;
+    }
+    bool cmyk = state->info.jpeg_color_space == JCS_CMYK || state->info.jpeg_color_space == JCS_YCCK;
+    state->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&state->info);
+
+    std::vector<uint8_t>& pixels = *state->pixels;
+    pixels.resize(size_t(width) * height * 4);
+    while (state->info.output_scanline < height) {
+        JSAMPROW row = pixels.data() + size_t(state->info.output_scanline) * width * 4;
+        jpeg_read_scanlines(&state->info, &row, 1);
+    }
+    jpeg_finish_decompress(&state->info);
+    jpeg_destroy_decompress(&state->info);
+
+    if (cmyk) {
+        // Adobe writes CMYK inverted, as nearly every CMYK JPEG in the wild is.
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            unsigned k = pixels[i + 3];
+            pixels[i + 0] = uint8_t(pixels[i + 0] * k / 255);
+            pixels[i + 1] = uint8_t(pixels[i + 1] * k / 255);
+            pixels[i + 2] = uint8_t(pixels[i + 2] * k / 255);
+            pixels[i + 3] = 255;
+        }
+    }
+    return true;
+}
+
+bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint8_t>& pixels, int& width, int& height,
+                    std::string& reason)
+{
+    JpegState state;
+    std::memset(&state, 0, sizeof state);
+    state.pixels = &pixels;
+    if (!decodeJpeg(&state, data, size)) {
+        pixels.clear();
+        if (state.tooLarge) reason = badSizeReason("JPEG", state.info.image_width, state.info.image_height);
+        else reason = std::string("damaged JPEG (") + state.error.message + ")";
+        return false;
+    }
+    width = int(state.info.image_width);
+    height = int(state.info.image_height);
+    return true;
+}
+
+void logRefused(const std::string& source, const std::string& reason)
+{
+    log("Image: cannot use \"%s\": %s; the image stays empty", source.c_str(), reason.c_str());
+}
+
+}  // namespace
+
+bool Image::initWithImageData(const unsigned char* data, size_t size, const std::string& source)
+{
+    clear();
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    std::string reason;
+    bool decoded = false;
+    if (data == nullptr || size == 0) reason = "no data";
+    else if (hasPngSignature(data, size)) decoded = decodePng(data, size, pixels, width, height, reason);
+    else if (hasJpegSignature(data, size)) decoded = decodeJpegInto(data, size, pixels, width, height, reason);
+    else reason = "neither PNG nor JPEG";
+
+    if (!decoded) {
+        logRefused(source, reason);
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
+    return true;
+}
+
+bool Image::initWithImageFile(const std::string& fileName)
+{
+    std::vector<unsigned char> data = FileUtils::getInstance().getDataFromFile(fileName);
+    if (data.empty()) {
+        clear();
+        logRefused(fileName, "no such file on the search paths, or it is empty");
+        return false;
+    }
+    return initWithImageData(data.data(), data.size(), fileName);
+}
+
+bool Image::initWithRawData(std::vector<uint8_t> rgba, int width, int height, const std::string& source)
+{
+    clear();
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        logRefused(source, badSizeReason("raw picture", unsigned(std::max(width, 0)), unsigned(std::max(height, 0))));
+        return false;
+    }
+    if (rgba.size() != size_t(width) * size_t(height) * 4) {
+        logRefused(source, "pixel buffer does not match its size");
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(rgba);
+    return true;
+}
+
+std::vector<uint8_t> Image::takePixels()
+{
+    std::vector<uint8_t> pixels = std::move(pixels_);
+    clear();
+    return pixels;
+}
+
+void Image::clear()
+{
+    width_ = 0;
+    height_ = 0;
+    pixels_.clear();
+}
+
+}  // namespace engine

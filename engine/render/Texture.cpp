@@ -1,0 +1,56 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/render/Image.h"
+
+namespace engine {
+
+Texture::Texture(int width, int height, std::vector<uint8_t> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels))
+{
+}
+
+Texture* Texture::createWithImage(const Image& image)
+{
+    if (image.isEmpty()) return nullptr;
+    std::vector<uint8_t> pixels = image.getPixels();
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        unsigned alpha = pixels[i + 3];
+        if (alpha == 255) continue;
+        // Rounded division by 255, exact for every product of two bytes.
+        for (size_t c = 0; c < 3; ++c) {
+            unsigned product = pixels[i + c] * alpha + 128;
+            pixels[i + c] = uint8_t((product + (product >> 8)) >> 8);
+        }
+    }
+    auto* texture = new Texture(image.getWidth(), image.getHeight(), std::move(pixels));
+    texture->autorelease();
+    return texture;
+}
+
+Texture* Texture::create(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) return nullptr;
+    auto* texture = new Texture(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0));
+    texture->autorelease();
+    return texture;
+}
+
+void Texture::updatePixels(int x, int y, int width, int height, const uint8_t* rgba)
+{
+    int left = std::max(x, 0);
+    int top = std::max(y, 0);
+    int right = std::min(x + width, width_);
+    int bottom = std::min(y + height, height_);
+    if (rgba == nullptr || left >= right || top >= bottom) return;
+    size_t rowBytes = size_t(right - left) * 4;
+    for (int row = top; row < bottom; ++row) {
+        const uint8_t* from = rgba + (size_t(row - y) * size_t(width) + size_t(left - x)) * 4;
+        std::memcpy(pixels_.data() + (size_t(row) * size_t(width_) + size_t(left)) * 4, from, rowBytes);
+    }
+    ++revision_;
+}
+
+}  // namespace engine
