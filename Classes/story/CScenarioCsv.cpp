@@ -31,7 +31,8 @@ constexpr CommandKeyword kCommandKeywords[] = {
 const CommandKeyword* findCommand(const std::string& line)
 {
     for (const CommandKeyword& command : kCommandKeywords) {
-        if (line.size() >= command.prefix && std::memcmp(line.data(), command.keyword, command.prefix) == 0)
+        if (line.size() >= command.prefix && line[0] == command.keyword[0]
+            && std::memcmp(line.data(), command.keyword, command.prefix) == 0)
             return &command;
     }
     return nullptr;

@@ -1,6 +1,5 @@
 #include "text/StringFunctions.h"
 
-#include <algorithm>
 #include <cstring>
 
 std::string replace(const std::string& source, const std::string& from, const std::string& to)
@@ -21,12 +20,28 @@ std::string replace(const std::string& source, const std::string& from, const st
     return result;
 }
 
+namespace {
+
+// memchr is vectorised; a byte-by-byte count is several times slower on long texts.
+size_t countOf(const char* p, const char* end, char c)
+{
+    size_t count = 0;
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
+        if (!p) break;
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
+}  // namespace
+
 std::vector<std::string> stringSplit(const std::string& text, char separator)
 {
     std::vector<std::string> pieces;
     if (text.empty()) return pieces;
-    size_t count = static_cast<size_t>(std::count(text.begin(), text.end(), separator));
-    pieces.reserve(count + 1);
+    pieces.reserve(countOf(text.data(), text.data() + text.size(), separator) + 1);
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
