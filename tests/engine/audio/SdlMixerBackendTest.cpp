@@ -246,8 +246,9 @@ TEST_F(DiskAudio, PauseSilencesTheMusicAndResumeContinuesWhereItWas)
     EXPECT_GE(before, 2) << "the music was paused too early to tell a resume from a restart";
     EXPECT_TRUE(after == before || after == before + 1)
         << "before the pause: level " << before << ", after it: level " << after;
-    for (size_t i = gap + 2; i < all.size(); ++i)
+    for (size_t i = gap + 2; i < all.size(); ++i) {
         if (all[i].level != -1) EXPECT_GT(all[i].level, all[i - 1].level) << "the music went back";
+    }
 }
 
 TEST_F(DiskAudio, MissingOrUndecodableFilesAreLoggedAndPlayNothing)
