@@ -247,7 +247,8 @@ TEST_F(DiskAudio, PauseSilencesTheMusicAndResumeContinuesWhereItWas)
     EXPECT_TRUE(after == before || after == before + 1)
         << "before the pause: level " << before << ", after it: level " << after;
     for (size_t i = gap + 2; i < all.size(); ++i) {
-        if (all[i].level != -1) EXPECT_GT(all[i].level, all[i - 1].level) << "the music went back";
+        if (all[i].level == -1) continue;
+        EXPECT_GT(all[i].level, all[i - 1].level) << "the music went back";
     }
 }
 
