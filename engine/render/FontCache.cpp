@@ -1,0 +1,133 @@
+#include "engine/render/FontCache.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/FreeTypeFace.h"
+
+namespace engine {
+namespace {
+
+// Where Debian's fonts-ipafont-gothic puts IPA Gothic, then the name Debian's alternatives system
+// gives the preferred Japanese gothic font.
+const char* const kSystemFallbackPaths[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+};
+const char kFallbackAssetName[] = "ipag.ttf";
+
+}  // namespace
+
+struct FontCache::Library {
+    FT_Library library = nullptr;
+    ~Library()
+    {
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+// The whole file stays in memory: FreeType reads a memory face's tables lazily, for as long as
+// any face made from it lives.
+struct FontCache::FontFile {
+    std::vector<unsigned char> data;
+};
+
+FontCache& FontCache::getInstance()
+{
+    static FontCache instance;
+    return instance;
+}
+
+FontCache::FontCache() : library_(std::make_unique<Library>())
+{
+    if (FT_Init_FreeType(&library_->library) != 0) {
+        library_->library = nullptr;
+        log("FontCache: FreeType cannot start; no text is drawn");
+    }
+}
+
+// Faces go before the files they read and the library that made them.
+FontCache::~FontCache()
+{
+    faces_.clear();
+    files_.clear();
+}
+
+std::string FontCache::getFallbackFontPath() const
+{
+    std::string asset = FileUtils::getInstance().fullPathForFilename(kFallbackAssetName);
+    if (!asset.empty()) return asset;
+    for (const char* path : kSystemFallbackPaths)
+        if (FileUtils::getInstance().isFileExist(path)) return path;
+    return {};
+}
+
+std::string FontCache::resolveFontPath(const std::string& fontName)
+{
+    std::string path = FileUtils::getInstance().fullPathForFilename(fontName);
+    if (!path.empty()) return path;
+    std::string fallback = getFallbackFontPath();
+    if (reportedFallbacks_.insert(fontName).second) {
+        if (fallback.empty())
+            log("FontCache: font \"%s\" is not on the asset search paths and IPA Gothic (fonts-ipafont-gothic) "
+                "is not installed; text in this font is not drawn", fontName.c_str());
+        else
+            log("FontCache: font \"%s\" is not on the asset search paths; using IPA Gothic \"%s\"", fontName.c_str(),
+                fallback.c_str());
+    }
+    return fallback;
+}
+
+FontCache::FontFile* FontCache::loadFile(const std::string& path)
+{
+    auto found = files_.find(path);
+    if (found != files_.end()) return found->second.get();
+    auto file = std::make_unique<FontFile>();
+    file->data = FileUtils::getInstance().getDataFromFile(path);
+    if (file->data.empty()) return nullptr;
+    return files_.emplace(path, std::move(file)).first->second.get();
+}
+
+FontFace* FontCache::getFace(const std::string& fontName, float size)
+{
+    if (library_->library == nullptr) return nullptr;
+    if (!(size > 0) || size > 4096) {
+        log("FontCache: size %g for font \"%s\" is not usable; text at this size is not drawn", double(size),
+            fontName.c_str());
+        return nullptr;
+    }
+    std::string path = resolveFontPath(fontName);
+    if (path.empty()) return nullptr;
+    auto size26Dot6 = int32_t(std::lround(double(size) * 64.0));
+    auto key = std::make_pair(path, size26Dot6);
+    auto found = faces_.find(key);
+    if (found != faces_.end()) return found->second.get();
+
+    FontFace* face = openFace(path, size26Dot6);
+    if (face == nullptr) {
+        std::string fallback = getFallbackFontPath();
+        log("FontCache: font file \"%s\" (for \"%s\") cannot be read as a font; %s", path.c_str(),
+            fontName.c_str(), fallback.empty() || fallback == path ? "text in it is not drawn" : "using IPA Gothic");
+        if (!fallback.empty() && fallback != path) face = openFace(fallback, size26Dot6);
+    }
+    // A failure is remembered too, so a damaged font is reported once, not at every layout.
+    faces_[key].reset(face);
+    return face;
+}
+
+FontFace* FontCache::openFace(const std::string& path, int32_t size26Dot6)
+{
+    FontFile* file = loadFile(path);
+    if (file == nullptr) return nullptr;
+    auto handle = std::make_unique<FontFace::FaceHandle>();
+    if (FT_New_Memory_Face(library_->library, file->data.data(), FT_Long(file->data.size()), 0, &handle->face) != 0) {
+        handle->face = nullptr;
+        return nullptr;
+    }
+    if (FT_Set_Char_Size(handle->face, 0, size26Dot6, 72, 72) != 0) return nullptr;
+    return new FontFace(std::move(handle), path, float(size26Dot6) / 64.0f, nextFaceId_++);
+}
+
+}  // namespace engine

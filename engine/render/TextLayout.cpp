@@ -1,0 +1,187 @@
+#include "engine/render/TextLayout.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include <linebreak.h>
+
+#include "engine/render/FontCache.h"
+#include "engine/render/FontFace.h"
+
+namespace engine {
+namespace {
+
+// Invalid or truncated sequences become U+FFFD, one byte at a time, so a damaged text still lays
+// out and the break table stays aligned with the code points.
+void decodeUtf8(const std::string& text, std::vector<char32_t>& out)
+{
+    out.clear();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        }
+        size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+        char32_t value = lead & (length == 4 ? 0x07 : length == 3 ? 0x0f : 0x1f);
+        bool valid = length != 0 && lead <= 0xf4 && i + length <= size;
+        for (size_t k = 1; valid && k < length; ++k) {
+            unsigned char next = bytes[i + k];
+            if ((next & 0xc0) != 0x80) valid = false;
+            value = (value << 6) | (next & 0x3f);
+        }
+        static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (value < kSmallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)))
+            valid = false;
+        out.push_back(valid ? value : 0xfffd);
+        i += valid ? length : 1;
+    }
+}
+
+bool isLineEnd(char32_t c)
+{
+    return c == 0x0a || c == 0x0b || c == 0x0c || c == 0x0d || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Spaces may hang past the width at a line's end and do not count towards its width.
+bool isSpace(char32_t c)
+{
+    return c == 0x20 || c == 0x09;
+}
+
+struct LineSpan {
+    size_t begin;  // code point indices, [begin, end), the line-ending character excluded
+    size_t end;
+    float width;
+};
+
+// Reused between layouts so a warm layout allocates nothing of its own.
+struct Scratch {
+    std::vector<char32_t> codePoints;
+    std::vector<char> breaks;
+    std::vector<const FontGlyph*> glyphs;
+    std::vector<LineSpan> spans;
+};
+
+void initLineBreaking()
+{
+    static std::once_flag once;
+    std::call_once(once, init_linebreak);
+}
+
+}  // namespace
+
+bool TextLayout::layout(const std::string& text, const std::string& fontName, float fontSize,
+                        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    glyphs_.clear();
+    lines_.clear();
+    contentSize_ = Size();
+    lineHeight_ = 0;
+    face_ = FontCache::getInstance().getFace(fontName, fontSize);
+    if (face_ == nullptr) return false;
+    lineHeight_ = face_->getLineHeight();
+
+    static thread_local Scratch scratch;
+    std::vector<char32_t>& codePoints = scratch.codePoints;
+    std::vector<const FontGlyph*>& glyphs = scratch.glyphs;
+    std::vector<LineSpan>& spans = scratch.spans;
+    decodeUtf8(text, codePoints);
+    const size_t count = codePoints.size();
+    initLineBreaking();
+    scratch.breaks.resize(count);
+    if (count > 0)
+        set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(codePoints.data()), count, "ja", scratch.breaks.data());
+    glyphs.assign(count, nullptr);
+    spans.clear();
+
+    auto endLine = [&](size_t begin, size_t end) {
+        size_t inked = end;
+        while (inked > begin && isSpace(codePoints[inked - 1])) --inked;
+        float width = 0;
+        for (size_t k = begin; k < inked; ++k) width += glyphs[k]->advance;
+        spans.push_back({begin, end, width});
+    };
+
+    const float wrapWidth = dimensions.width;
+    const bool wrap = wrapWidth > 0;
+    // Tolerates float error when glyph advances sum to exactly the width.
+    const float limit = wrapWidth + wrapWidth * 1e-5f;
+    size_t lineStart = 0;
+    size_t lastBreak = 0;  // the latest index a new line may start at; only useful if > lineStart
+    float pen = 0;
+    for (size_t i = 0; i < count; ++i) {
+        char32_t c = codePoints[i];
+        if (isLineEnd(c)) {
+            endLine(lineStart, i);
+            if (c == 0x0d && i + 1 < count && codePoints[i + 1] == 0x0a) ++i;
+            lineStart = lastBreak = i + 1;
+            pen = 0;
+            continue;
+        }
+        const FontGlyph& glyph = face_->glyphFor(c);
+        glyphs[i] = &glyph;
+        while (wrap && !isSpace(c) && i > lineStart && pen + glyph.advance > limit) {
+            // Break at the last opportunity on this line; with none (one long word), break right
+            // before this character.
+            size_t at = lastBreak > lineStart ? lastBreak : i;
+            endLine(lineStart, at);
+            lineStart = lastBreak = at;
+            pen = 0;
+            for (size_t k = at; k < i; ++k) pen += glyphs[k]->advance;
+        }
+        pen += glyph.advance;
+        if (scratch.breaks[i] == LINEBREAK_ALLOWBREAK) lastBreak = i + 1;
+    }
+    if (count > 0) endLine(lineStart, count);
+
+    float widest = 0;
+    for (const LineSpan& span : spans) widest = std::max(widest, span.width);
+    const float textHeight = float(spans.size()) * lineHeight_;
+    contentSize_.width = dimensions.width > 0 ? dimensions.width : widest;
+    contentSize_.height = dimensions.height > 0 ? dimensions.height : textHeight;
+
+    float top = contentSize_.height;
+    if (vAlignment == TextVAlignment::Center) top = (contentSize_.height + textHeight) / 2;
+    else if (vAlignment == TextVAlignment::Bottom) top = textHeight;
+
+    const float ascender = face_->getAscender();
+    lines_.reserve(spans.size());
+    glyphs_.reserve(count);
+    for (size_t lineIndex = 0; lineIndex < spans.size(); ++lineIndex) {
+        const LineSpan& span = spans[lineIndex];
+        TextLine line;
+        line.firstGlyph = glyphs_.size();
+        line.width = span.width;
+        float x = 0;
+        if (hAlignment == TextHAlignment::Center) x = (contentSize_.width - span.width) / 2;
+        else if (hAlignment == TextHAlignment::Right) x = contentSize_.width - span.width;
+        const float baseline = top - ascender - float(lineIndex) * lineHeight_;
+        line.origin = Vec2(x, baseline);
+        float pen = x;
+        for (size_t k = span.begin; k < span.end; ++k) {
+            const FontGlyph& glyph = *glyphs[k];
+            PlacedGlyph placed;
+            placed.glyphIndex = glyph.glyphIndex;
+            placed.line = lineIndex;
+            placed.position = Vec2(pen, baseline);
+            if (glyph.image != nullptr && glyph.image->texture != nullptr) {
+                const AtlasGlyph& image = *glyph.image;
+                placed.position = Vec2(pen + image.bearingX, baseline + image.bearingY - float(image.height));
+                placed.size = Size(float(image.width), float(image.height));
+                placed.texture = image.texture;
+                placed.textureRect = image.textureRect;
+            }
+            glyphs_.push_back(placed);
+            pen += glyph.advance;
+        }
+        line.glyphCount = glyphs_.size() - line.firstGlyph;
+        lines_.push_back(line);
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ReferenceFont.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/FontFace.h"
+#include "engine/render/TextLayout.h"
+
+namespace {
+
+using engine::Size;
+using engine::TextHAlignment;
+using engine::TextLayout;
+using engine::TextVAlignment;
+
+std::string toUtf8(const std::u32string& text)
+{
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xc0 | (c >> 6));
+            out += char(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += char(0xe0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        } else {
+            out += char(0xf0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3f));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+// Ideographs and kana only (no small kana, no punctuation): Japanese may break between any two.
+const std::u32string kPlainJapanese =
+    U"吾輩は猫である名前はまだ無いどこで生れたかとんと見当がつかぬ何でも薄暗いじめじめした所で泣いて"
+    U"いた事だけは記憶している吾輩はここで始めて人間というものを見た";
+
+class TextLayoutTest : public ::testing::Test {
+protected:
+    // An asset folder without "kiloji.ttf", as in a checkout that does not ship it.
+    void SetUp() override
+    {
+        folder_ = ::testing::TempDir() + "text-layout-test";
+        std::system(("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "'").c_str());
+        engine::FileUtils::getInstance().setSearchPaths({folder_});
+        fallbackPath_ = engine::FontCache::getInstance().getFallbackFontPath();
+        ASSERT_FALSE(fallbackPath_.empty()) << "IPA Gothic (fonts-ipafont-gothic) is not installed";
+    }
+
+    TextLayout layout(const std::u32string& text, Size dimensions = Size(),
+                      TextHAlignment h = TextHAlignment::Left, TextVAlignment v = TextVAlignment::Top)
+    {
+        TextLayout result;
+        EXPECT_TRUE(result.layout(toUtf8(text), "kiloji.ttf", 36, dimensions, h, v));
+        return result;
+    }
+
+    std::string folder_;
+    std::string fallbackPath_;
+};
+
+TEST_F(TextLayoutTest, MissingFontFallsBackToIpaGothicAndSaysSoOnce)
+{
+    fixtures::ReferenceFont reference(fallbackPath_, 36);
+    EXPECT_EQ(reference.familyName(), "IPAGothic");
+
+    engine::LogCapture capture;
+    engine::FontFace* face = engine::FontCache::getInstance().getFace("no-such-font.ttf", 20);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->getFilePath(), fallbackPath_);
+    EXPECT_EQ(engine::FontCache::getInstance().getFace("no-such-font.ttf", 20), face);
+    EXPECT_NE(engine::FontCache::getInstance().getFace("no-such-font.ttf", 21), face);
+    EXPECT_EQ(capture.count("\"no-such-font.ttf\""), 1u);
+    EXPECT_TRUE(capture.contains("IPA Gothic"));
+}
+
+TEST_F(TextLayoutTest, FontOnTheSearchPathsWinsAndADamagedOneFallsBack)
+{
+    std::system(("cp '" + fallbackPath_ + "' '" + folder_ + "/shipped.ttf'").c_str());
+    std::system(("printf 'not a font' > '" + folder_ + "/broken.ttf'").c_str());
+    engine::LogCapture capture;
+    engine::FontFace* shipped = engine::FontCache::getInstance().getFace("shipped.ttf", 30);
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_EQ(shipped->getFilePath(), folder_ + "/shipped.ttf");
+    EXPECT_TRUE(capture.lines().empty());
+
+    engine::FontFace* broken = engine::FontCache::getInstance().getFace("broken.ttf", 30);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->getFilePath(), fallbackPath_);
+    EXPECT_EQ(capture.count("\"broken.ttf\""), 1u);
+    EXPECT_EQ(engine::FontCache::getInstance().getFace("broken.ttf", 30), broken);
+    EXPECT_EQ(capture.count("\"broken.ttf\""), 1u) << "reported once, not at every layout";
+}
+
+TEST_F(TextLayoutTest, JapaneseAtSize36WrappedAt540HasTheLinesTheFontMetricsGive)
+{
+    fixtures::ReferenceFont reference(fallbackPath_, 36);
+    const float fullWidth = reference.advance(U'あ');
+    for (char32_t c : kPlainJapanese) ASSERT_EQ(reference.advance(c), fullWidth) << "not full-width: " << int(c);
+    const size_t perLine = size_t(540 / fullWidth);
+    const size_t expectedLines = (kPlainJapanese.size() + perLine - 1) / perLine;
+    ASSERT_GE(expectedLines, 3u);
+
+    TextLayout result = layout(kPlainJapanese, Size(540, 0));
+    EXPECT_EQ(result.getLineCount(), expectedLines);
+    EXPECT_FLOAT_EQ(result.getContentSize().width, 540);
+    EXPECT_FLOAT_EQ(result.getContentSize().height, float(expectedLines) * reference.lineHeight());
+    EXPECT_FLOAT_EQ(result.getLineHeight(), reference.lineHeight());
+    ASSERT_EQ(result.getGlyphs().size(), kPlainJapanese.size());
+    for (size_t line = 0; line + 1 < expectedLines; ++line)
+        EXPECT_EQ(result.getLines()[line].glyphCount, perLine) << "line " << line;
+
+    // Unwrapped, the same text is one line as wide as its advances.
+    TextLayout single = layout(kPlainJapanese);
+    EXPECT_EQ(single.getLineCount(), 1u);
+    EXPECT_FLOAT_EQ(single.getContentSize().width, float(kPlainJapanese.size()) * fullWidth);
+    EXPECT_FLOAT_EQ(single.getContentSize().height, reference.lineHeight());
+}
+
+TEST_F(TextLayoutTest, LineFeedsStartNewLines)
+{
+    fixtures::ReferenceFont reference(fallbackPath_, 36);
+    const float fullWidth = reference.advance(U'あ');
+    struct Case {
+        std::u32string text;
+        std::vector<size_t> glyphsPerLine;
+    };
+    const Case cases[] = {
+        {U"あいう\nえお", {3, 2}},
+        {U"あ\n\nい", {1, 0, 1}},
+        {U"あい\r\nう", {2, 1}},
+        {U"あいう\n", {3, 0}},
+        {U"\n", {0, 0}},
+        {U"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.text));
+        TextLayout result = layout(c.text, Size(540, 0));
+        ASSERT_EQ(result.getLineCount(), c.glyphsPerLine.size());
+        size_t widest = 0;
+        for (size_t line = 0; line < c.glyphsPerLine.size(); ++line) {
+            EXPECT_EQ(result.getLines()[line].glyphCount, c.glyphsPerLine[line]);
+            widest = std::max(widest, c.glyphsPerLine[line]);
+        }
+        EXPECT_FLOAT_EQ(result.getContentSize().height, float(c.glyphsPerLine.size()) * reference.lineHeight());
+        TextLayout unwrapped = layout(c.text);
+        EXPECT_EQ(unwrapped.getLineCount(), c.glyphsPerLine.size());
+        EXPECT_FLOAT_EQ(unwrapped.getContentSize().width, float(widest) * fullWidth);
+    }
+}
+
+TEST_F(TextLayoutTest, ClosingPunctuationNeverStartsALineAndOpeningNeverEndsOne)
+{
+    fixtures::ReferenceFont reference(fallbackPath_, 36);
+    const size_t perLine = size_t(540 / reference.advance(U'あ'));
+    const std::u32string filler = kPlainJapanese.substr(0, perLine);
+    // Each mark lands exactly where a plain character would begin the second line.
+    for (char32_t mark : {U'。', U'、', U'」', U'』', U'）', U'！', U'？'}) {
+        std::u32string text = filler + mark + U"あいう";
+        SCOPED_TRACE(toUtf8(std::u32string(1, mark)));
+        TextLayout result = layout(text, Size(540, 0));
+        ASSERT_EQ(result.getLineCount(), 2u);
+        const engine::TextLine& second = result.getLines()[1];
+        EXPECT_NE(result.getGlyphs()[second.firstGlyph].glyphIndex, reference.glyphIndex(mark));
+        // The character before the mark moves down with it.
+        EXPECT_EQ(result.getLines()[0].glyphCount, perLine - 1);
+        EXPECT_EQ(result.getGlyphs()[second.firstGlyph].glyphIndex, reference.glyphIndex(filler.back()));
+    }
+    for (char32_t mark : {U'「', U'（', U'『'}) {
+        std::u32string text = filler.substr(0, perLine - 1) + mark + U"あいう";
+        SCOPED_TRACE(toUtf8(std::u32string(1, mark)));
+        TextLayout result = layout(text, Size(540, 0));
+        ASSERT_EQ(result.getLineCount(), 2u);
+        const engine::TextLine& first = result.getLines()[0];
+        EXPECT_NE(result.getGlyphs()[first.glyphCount - 1].glyphIndex, reference.glyphIndex(mark));
+        EXPECT_EQ(result.getGlyphs()[result.getLines()[1].firstGlyph].glyphIndex, reference.glyphIndex(mark));
+    }
+}
+
+TEST_F(TextLayoutTest, LatinWrapsAtSpacesAndBreaksAWordLongerThanTheWidth)
+{
+    fixtures::ReferenceFont reference(fallbackPath_, 36);
+    auto advanceOf = [&](const std::u32string& word) {
+        float sum = 0;
+        for (char32_t c : word) sum += reference.advance(c);
+        return sum;
+    };
+    const float width = advanceOf(U"hello wor");  // "hello world" does not fit, "hello" does
+    TextLayout words = layout(U"hello world", Size(width, 0));
+    ASSERT_EQ(words.getLineCount(), 2u);
+    EXPECT_FLOAT_EQ(words.getLines()[0].width, advanceOf(U"hello")) << "the trailing space does not count";
+    EXPECT_EQ(words.getGlyphs()[words.getLines()[1].firstGlyph].glyphIndex, reference.glyphIndex(U'w'));
+
+    const std::u32string longWord = U"abcdefghijklmnopqrstuvwxyz";
+    TextLayout broken = layout(longWord, Size(100, 0));
+    EXPECT_GT(broken.getLineCount(), 2u);
+    EXPECT_EQ(broken.getGlyphs().size(), longWord.size());
+    for (const engine::TextLine& line : broken.getLines()) {
+        EXPECT_LE(line.width, 100);
+        EXPECT_GT(line.glyphCount, 0u);
+    }
+}
+
+TEST_F(TextLayoutTest, AlignmentPlacesLinesInsideTheDimensions)
+{
+    fixtures::ReferenceFont reference(fallbackPath_, 36);
+    const float lineWidth = 2 * reference.advance(U'あ');
+    const float lineHeight = reference.lineHeight();
+    const float ascender = reference.ascender();
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+        float x;
+        float top;  // top of the text block
+    };
+    const Case cases[] = {
+        {TextHAlignment::Left, TextVAlignment::Top, 0, 300},
+        {TextHAlignment::Center, TextVAlignment::Center, (200 - lineWidth) / 2, (300 + lineHeight) / 2},
+        {TextHAlignment::Right, TextVAlignment::Bottom, 200 - lineWidth, lineHeight},
+        {TextHAlignment::Right, TextVAlignment::Top, 200 - lineWidth, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.h) * 10 + int(c.v));
+        TextLayout result = layout(U"あい", Size(200, 300), c.h, c.v);
+        EXPECT_EQ(result.getContentSize(), Size(200, 300));
+        ASSERT_EQ(result.getLineCount(), 1u);
+        EXPECT_FLOAT_EQ(result.getLines()[0].origin.x, c.x);
+        EXPECT_FLOAT_EQ(result.getLines()[0].origin.y, c.top - ascender);
+        // The glyph's quad sits where FreeType puts the bitmap relative to the pen.
+        const FT_GlyphSlot& slot = reference.render(U'あ');
+        const engine::PlacedGlyph& first = result.getGlyphs()[0];
+        EXPECT_FLOAT_EQ(first.position.x, c.x + float(slot->bitmap_left));
+        EXPECT_FLOAT_EQ(first.position.y + first.size.height, c.top - ascender + float(slot->bitmap_top));
+        EXPECT_EQ(first.size, Size(float(slot->bitmap.width), float(slot->bitmap.rows)));
+    }
+
+    // Centred lines of different widths each centre on their own.
+    TextLayout twoLines = layout(U"あいう\nえ", Size(0, 0), TextHAlignment::Center);
+    ASSERT_EQ(twoLines.getLineCount(), 2u);
+    const float full = reference.advance(U'あ');
+    EXPECT_FLOAT_EQ(twoLines.getContentSize().width, 3 * full);
+    EXPECT_FLOAT_EQ(twoLines.getLines()[1].origin.x, full);
+}
+
+TEST_F(TextLayoutTest, InvalidUtf8LaysOutAsReplacementCharacters)
+{
+    TextLayout result;
+    ASSERT_TRUE(result.layout(std::string("a\xff\xe3\x81") + "b", "kiloji.ttf", 36));
+    EXPECT_EQ(result.getLineCount(), 1u);
+    EXPECT_EQ(result.getGlyphs().size(), 5u);
+}
+
+}  // namespace
