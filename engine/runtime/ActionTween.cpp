@@ -1,0 +1,20 @@
+#include "engine/runtime/ActionTween.h"
+
+namespace engine {
+
+ActionTween* ActionTween::create(float duration, float from, float to, const Callback& callback)
+{
+    auto* action = new ActionTween(duration, from, to, callback);
+    action->autorelease();
+    return action;
+}
+
+void ActionTween::update(float progress)
+{
+    if (!callback_) return;
+    // Copied: the callback may stop this action and so release what the member holds.
+    Callback callback = callback_;
+    callback(progress >= 1 ? to_ : from_ + (to_ - from_) * progress);
+}
+
+}  // namespace engine
