@@ -1,0 +1,76 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+Renderer::Renderer(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {}
+
+Renderer::~Renderer()
+{
+    clear();
+}
+
+void Renderer::addQuads(Texture* texture, const Quad* quads, size_t count, const BlendFunc& blend)
+{
+    if (quads == nullptr || count == 0) return;
+    if (!commands_.empty()) {
+        Command& last = commands_.back();
+        if (last.kind == Command::Kind::Quads && last.texture == texture && last.blend == blend &&
+            last.firstQuad + last.quadCount == quads_.size()) {
+            quads_.insert(quads_.end(), quads, quads + count);
+            last.quadCount += count;
+            return;
+        }
+    }
+    if (texture) texture->retain();
+    commands_.push_back({Command::Kind::Quads, texture, blend, quads_.size(), count, {}});
+    quads_.insert(quads_.end(), quads, quads + count);
+}
+
+void Renderer::addCustom(std::function<void()> function)
+{
+    commands_.push_back({Command::Kind::Custom, nullptr, blend::premultiplied, 0, 0, std::move(function)});
+}
+
+void Renderer::render()
+{
+    // The queue is moved out first, so commands queued while it runs start a fresh queue.
+    std::vector<Command> commands;
+    std::vector<Quad> quads;
+    commands.swap(commands_);
+    quads.swap(quads_);
+    if (depth_++ == 0) backend_->beginFrame();
+    for (const Command& command : commands) {
+        if (command.kind == Command::Kind::Quads)
+            backend_->drawQuads(command.texture, command.blend, quads.data() + command.firstQuad, command.quadCount);
+        else
+            backend_->runCustom(command.function);
+    }
+    if (--depth_ == 0) backend_->endFrame();
+    releaseTextures(commands);
+    // Keep the storage for the next frame unless something was queued meanwhile.
+    if (commands_.empty() && quads_.empty()) {
+        commands.clear();
+        quads.clear();
+        commands_.swap(commands);
+        quads_.swap(quads);
+    }
+}
+
+void Renderer::clear()
+{
+    releaseTextures(commands_);
+    commands_.clear();
+    quads_.clear();
+}
+
+void Renderer::releaseTextures(std::vector<Command>& commands)
+{
+    for (Command& command : commands) {
+        if (command.texture) command.texture->release();
+        command.texture = nullptr;
+    }
+}
+
+}  // namespace engine

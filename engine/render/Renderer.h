@@ -1,0 +1,57 @@
+// The renderer: nodes queue commands while the scene is visited, and render() hands them to the
+// back end in queue order. Adjacent quads with the same texture and blend function go out as one
+// draw call.
+//
+// A custom command may itself queue commands and call render() (to draw into a render target):
+// that inner render() runs just the commands queued since the custom command started. Commands
+// queued by a custom command without an inner render() wait for the next render().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderTypes.h"
+
+namespace engine {
+
+class Texture;
+
+class Renderer {
+public:
+    explicit Renderer(std::unique_ptr<RenderBackend> backend);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    RenderBackend& getBackend() const { return *backend_; }
+
+    // The queue retains the texture until the command has run (or is dropped).
+    void addQuads(Texture* texture, const Quad* quads, size_t count, const BlendFunc& blend = blend::premultiplied);
+    void addCustom(std::function<void()> function);
+
+    // Runs and empties the queue. The outermost call is one frame for the back end.
+    void render();
+    // Drops the queued commands without running them.
+    void clear();
+    size_t getQueuedCommandCount() const { return commands_.size(); }
+
+private:
+    struct Command {
+        enum class Kind { Quads, Custom } kind;
+        Texture* texture;  // retained; Quads only
+        BlendFunc blend;
+        size_t firstQuad;  // into the queue's quad list
+        size_t quadCount;
+        std::function<void()> function;  // Custom only
+    };
+    static void releaseTextures(std::vector<Command>& commands);
+
+    std::unique_ptr<RenderBackend> backend_;
+    std::vector<Command> commands_;
+    std::vector<Quad> quads_;
+    int depth_ = 0;  // nesting of render() calls
+};
+
+}  // namespace engine

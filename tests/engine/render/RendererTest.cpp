@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace {
+
+using engine::NullRenderBackend;
+using engine::Quad;
+using engine::Renderer;
+using engine::Texture;
+
+Quad quadAt(float x)
+{
+    Quad quad;
+    quad.bottomLeft.position = engine::Vec2(x, 0);
+    quad.topRight.position = engine::Vec2(x + 1, 1);
+    return quad;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    RendererTest() : renderer_(std::make_unique<NullRenderBackend>())
+    {
+        backend_ = static_cast<NullRenderBackend*>(&renderer_.getBackend());
+        a_ = Texture::create(2, 2);
+        b_ = Texture::create(2, 2);
+        a_->retain();
+        b_->retain();
+        engine::AutoreleasePool::getInstance().drain();
+    }
+    ~RendererTest() override
+    {
+        a_->release();
+        b_->release();
+    }
+
+    Renderer renderer_;
+    NullRenderBackend* backend_;
+    Texture* a_;
+    Texture* b_;
+};
+
+TEST_F(RendererTest, CommandsRunInQueueOrderAndAdjacentQuadsShareADrawCall)
+{
+    std::vector<std::string> events;
+    Quad one = quadAt(0);
+    Quad two[2] = {quadAt(1), quadAt(2)};
+    renderer_.addQuads(a_, &one, 1);
+    renderer_.addQuads(a_, two, 2);  // same texture and blend: merged
+    renderer_.addCustom([&] { events.push_back("custom after " + std::to_string(backend_->getDrawCallCount())); });
+    renderer_.addQuads(a_, &one, 1);  // after a custom command: a new draw
+    renderer_.addQuads(b_, &one, 1);
+    renderer_.addQuads(b_, &one, 1, engine::blend::additive);
+    renderer_.addQuads(nullptr, &one, 1);
+    renderer_.addQuads(a_, nullptr, 0);  // nothing to draw: ignored
+    EXPECT_EQ(renderer_.getQueuedCommandCount(), 6u);
+
+    renderer_.render();
+    EXPECT_EQ(renderer_.getQueuedCommandCount(), 0u);
+    EXPECT_EQ(events, std::vector<std::string>{"custom after 1"});
+    const auto& draws = backend_->getDraws();
+    ASSERT_EQ(draws.size(), 5u);
+    EXPECT_EQ(draws[0].texture, a_);
+    ASSERT_EQ(draws[0].quads.size(), 3u);
+    EXPECT_EQ(draws[0].quads[2].bottomLeft.position.x, 2);
+    EXPECT_EQ(draws[1].texture, a_);
+    EXPECT_EQ(draws[2].texture, b_);
+    EXPECT_EQ(draws[3].blend, engine::blend::additive);
+    EXPECT_EQ(draws[4].texture, nullptr);
+    EXPECT_EQ(backend_->getQuadCount(), 7u);
+    EXPECT_EQ(backend_->getCustomCommandCount(), 1u);
+    EXPECT_EQ(backend_->getFrameCount(), 1u);
+
+    // The next frame starts from an empty record.
+    renderer_.addQuads(b_, &one, 1);
+    renderer_.render();
+    ASSERT_EQ(backend_->getDraws().size(), 1u);
+    EXPECT_EQ(backend_->getFrameCount(), 2u);
+}
+
+TEST_F(RendererTest, QueuedTextureStaysAliveUntilItsCommandRan)
+{
+    Texture* transient = Texture::create(1, 1);
+    Quad quad = quadAt(0);
+    renderer_.addQuads(transient, &quad, 1);
+    engine::AutoreleasePool::getInstance().drain();  // only the queue holds it now
+    ASSERT_EQ(transient->getReferenceCount(), 1u);
+    bool seenAlive = false;
+    renderer_.addCustom([&] { seenAlive = backend_->getDraws()[0].texture->getPixelsWide() == 1; });
+    renderer_.render();
+    EXPECT_TRUE(seenAlive);
+
+    // Dropped commands give their references back too.
+    Texture* dropped = Texture::create(1, 1);
+    dropped->retain();
+    renderer_.addQuads(dropped, &quad, 1);
+    engine::AutoreleasePool::getInstance().drain();
+    EXPECT_EQ(dropped->getReferenceCount(), 2u);
+    renderer_.clear();
+    EXPECT_EQ(dropped->getReferenceCount(), 1u);
+    dropped->release();
+}
+
+TEST_F(RendererTest, CustomCommandCanRenderWhatItQueuesInsideTheSameFrame)
+{
+    Quad quad = quadAt(0);
+    std::vector<std::string> events;
+    renderer_.addQuads(a_, &quad, 1);
+    renderer_.addCustom([&] {
+        events.push_back("target begin");
+        renderer_.addQuads(b_, &quad, 1);
+        renderer_.render();
+        events.push_back("target end after " + std::to_string(backend_->getDrawCallCount()));
+        renderer_.addQuads(a_, &quad, 1);  // no inner render: waits for the next frame
+    });
+    renderer_.addCustom([&] { events.push_back("last"); });
+    renderer_.render();
+    EXPECT_EQ(events, (std::vector<std::string>{"target begin", "target end after 2", "last"}));
+    EXPECT_EQ(backend_->getFrameCount(), 1u) << "the inner render is part of the frame";
+    EXPECT_EQ(backend_->getDraws()[1].texture, b_);
+    EXPECT_EQ(renderer_.getQueuedCommandCount(), 1u);
+    renderer_.render();
+    ASSERT_EQ(backend_->getDraws().size(), 1u);
+    EXPECT_EQ(backend_->getDraws()[0].texture, a_);
+}
+
+}  // namespace
