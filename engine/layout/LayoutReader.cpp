@@ -56,7 +56,8 @@ private:
 bool Parser::parse(LayoutDocument& document)
 {
     const uint8_t* magic = nullptr;
-    if (!in_.readBytes(4, magic)) return in_.fail(0, "too short for a layout file header");
+    if (in_.remaining() < 4) return in_.fail(0, "too short for a layout file header");
+    in_.readBytes(4, magic);
     if (std::memcmp(magic, "ibcc", 4) != 0) return in_.fail(0, "not a layout file (magic is not \"ibcc\")");
     size_t versionOffset = in_.offset();
     if (!in_.readUInt(version_)) return false;
