@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -107,15 +108,18 @@ protected:
         return false;
     }
 
-    // Ends the engine (which flushes and closes the output) and returns the left channel.
+    // Ends the engine (which flushes and closes the output), keeps both channels in left_ and
+    // right_ and returns the left one.
     std::vector<int16_t> finish()
     {
         audio->end();
         std::ifstream in(output_, std::ios::binary);
-        std::vector<int16_t> all;
         int16_t frame[SdlMixerAudioBackend::kChannels];
-        while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) all.push_back(frame[0]);
-        return all;
+        while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) {
+            left_.push_back(frame[0]);
+            right_.push_back(frame[1]);
+        }
+        return left_;
     }
 
     static long firstSound(const std::vector<int16_t>& samples, long from = 0)
@@ -157,6 +161,7 @@ protected:
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     std::string folder_;
     std::string output_;
+    std::vector<int16_t> left_, right_;
 };
 
 TEST_F(DiskAudio, AnEffectWritesNonSilentSamplesAndStoppingItSilencesIt)
@@ -281,23 +286,57 @@ TEST_F(DiskAudio, MissingOrUndecodableFilesAreLoggedAndPlayNothing)
     EXPECT_GT(start, kFramesPerSecond / 5) << "a failed file made a sound";
 }
 
-TEST_F(DiskAudio, PitchIsIgnoredWithOneNoteAndEffectVolumeScalesGain)
+TEST_F(DiskAudio, PitchIsNotedOnceAndIgnoredWhileVolumeGainAndPanShapeTheEffect)
 {
+    struct Play {
+        float effectsVolume, pitch, pan, gain;
+    };
+    const Play plays[] = {
+        {1.0f, 2.0f, 0.0f, 1.0f},   // the reference, asking for double pitch
+        {1.0f, 0.5f, 0.0f, 0.5f},   // half gain
+        {0.5f, 1.0f, 0.0f, 1.0f},   // half the effects volume
+        {1.0f, 1.0f, -1.0f, 1.0f},  // hard left
+        {0.0f, 1.0f, 0.0f, 1.0f},   // effects muted: no burst at all
+    };
     engine::LogCapture capture;
-    audio->setEffectsVolume(0.5f);
-    EXPECT_NE(audio->playEffect("ef_button.mp3", false, 2.0f), 0u);
-    EXPECT_NE(audio->playEffect("ef_button.mp3", false, 0.5f, 0.0f, 0.0f), 0u);
+    for (const Play& play : plays) {
+        audio->setEffectsVolume(play.effectsVolume);
+        EXPECT_NE(audio->playEffect("ef_button.mp3", false, play.pitch, play.pan, play.gain), 0u);
+        ASSERT_TRUE(mix(0.25));
+    }
     EXPECT_EQ(capture.count("pitch"), 1u);
-    EXPECT_TRUE(capture.contains("pitch 2 asked for effect 'ef_button.mp3' is ignored"));
-    ASSERT_TRUE(mix(0.3));
-    audio->setEffectsVolume(0.0f);
-    audio->playEffect("ef_button.mp3");
-    ASSERT_TRUE(mix(0.3));
-    const auto samples = finish();
-    const long start = firstSound(samples);
-    ASSERT_GE(start, 0);
-    const long silentFrom = start + kFramesPerSecond * 3 / 10;
-    EXPECT_EQ(firstSound(samples, silentFrom), -1) << "an effect at volume 0 was heard";
+    EXPECT_TRUE(capture.contains("audio: pitch 2 asked for effect 'ef_button.mp3' is ignored"));
+    finish();
+
+    // Bursts of sound with their peaks per channel and their length.
+    struct Burst {
+        int left = 0, right = 0;
+        long first = 0, last = 0;
+    };
+    std::vector<Burst> bursts;
+    for (long i = 0; i < static_cast<long>(left_.size()); ++i) {
+        const int l = std::abs(left_[i]), r = std::abs(right_[i]);
+        if (l < 100 && r < 100) continue;
+        if (bursts.empty() || i - bursts.back().last > kFramesPerSecond / 20) bursts.push_back({0, 0, i, i});
+        Burst& burst = bursts.back();
+        burst.left = std::max(burst.left, l);
+        burst.right = std::max(burst.right, r);
+        burst.last = i;
+    }
+    ASSERT_EQ(bursts.size(), 4u);
+    const Burst& reference = bursts[0];
+    EXPECT_GT(reference.left, 5000);
+    EXPECT_EQ(reference.left, reference.right);
+    for (int half : {1, 2}) {
+        SCOPED_TRACE(half);
+        EXPECT_NEAR(bursts[half].left, reference.left / 2.0, reference.left * 0.05);
+        EXPECT_NEAR(bursts[half].right, reference.right / 2.0, reference.right * 0.05);
+    }
+    EXPECT_NEAR(bursts[3].left, reference.left, reference.left * 0.05);
+    EXPECT_LT(bursts[3].right, 100);
+    // Double pitch would halve the length; it is as long as the effect at its own pitch.
+    const long referenceLength = reference.last - reference.first;
+    EXPECT_NEAR(bursts[3].last - bursts[3].first, referenceLength, kFramesPerSecond / 100);
 }
 
 TEST(DummyAudio, TracksMusicStateAndShutsDownTwiceSafely)
