@@ -66,6 +66,20 @@ std::string FontCache::getFallbackFontPath() const
 
 std::string FontCache::resolveFontPath(const std::string& fontName)
 {
+    const std::vector<std::string>& searchPaths = FileUtils::getInstance().getSearchPaths();
+    if (searchPaths != resolvedSearchPaths_) {
+        resolved_.clear();
+        resolvedSearchPaths_ = searchPaths;
+    }
+    auto found = resolved_.find(fontName);
+    if (found != resolved_.end()) return found->second;
+    std::string path = findFontPath(fontName);
+    resolved_.emplace(fontName, path);
+    return path;
+}
+
+std::string FontCache::findFontPath(const std::string& fontName)
+{
     std::string path = FileUtils::getInstance().fullPathForFilename(fontName);
     if (!path.empty()) return path;
     std::string fallback = getFallbackFontPath();

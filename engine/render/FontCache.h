@@ -27,7 +27,7 @@ public:
     FontFace* getFace(const std::string& fontName, float size);
 
     // The file a font name resolves to: the asset file if the search paths hold it, otherwise the
-    // fallback; empty when there is neither.
+    // fallback; empty when there is neither. Remembered until FileUtils' search paths change.
     std::string resolveFontPath(const std::string& fontName);
     // The IPA Gothic file used for missing fonts: "ipag.ttf" on the search paths if the assets
     // carry it, then Debian's installed locations. Empty when none exists.
@@ -37,6 +37,7 @@ private:
     FontCache();
     ~FontCache();
     struct FontFile;
+    std::string findFontPath(const std::string& fontName);
     FontFile* loadFile(const std::string& path);
     // A new face, or null when the file is missing or is no font FreeType reads.
     FontFace* openFace(const std::string& path, int32_t size26Dot6);
@@ -46,6 +47,10 @@ private:
     std::map<std::string, std::unique_ptr<FontFile>> files_;                     // by resolved path
     std::map<std::pair<std::string, int32_t>, std::unique_ptr<FontFace>> faces_;  // by (path, 26.6 size)
     std::set<std::string> reportedFallbacks_;  // font names whose fallback was already logged
+    // Font name -> resolved path, valid for the search paths it was resolved under: a layout then
+    // costs no file-system look-up.
+    std::map<std::string, std::string> resolved_;
+    std::vector<std::string> resolvedSearchPaths_;
     uint32_t nextFaceId_ = 1;
 };
 

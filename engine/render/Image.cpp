@@ -81,6 +81,7 @@ struct JpegErrorManager {
 struct JpegState {
     jpeg_decompress_struct info;
     JpegErrorManager error;
+    jpeg_progress_mgr progress;
     std::vector<uint8_t>* pixels;
     bool tooLarge;
 };
@@ -99,6 +100,20 @@ void jpegEmitMessage(j_common_ptr info, int level)
     if (level < 0) jpegErrorExit(info);
 }
 
+// A progressive JPEG may hold any number of scans, each a full pass over the picture; a crafted
+// one with thousands would stall the engine thread. Real encoders write about ten.
+constexpr int kMaxJpegScans = 100;
+
+void jpegProgress(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxJpegScans) {
+        auto* error = reinterpret_cast<JpegErrorManager*>(info->err);
+        std::snprintf(error->message, sizeof error->message, "more than %d progressive scans", kMaxJpegScans);
+        std::longjmp(error->jump, 1);
+    }
+}
+
 bool decodeJpeg(JpegState* state, const unsigned char* data, size_t size)
 {
     state->info.err = jpeg_std_error(&state->error.base);
@@ -109,6 +124,8 @@ bool decodeJpeg(JpegState* state, const unsigned char* data, size_t size)
         return false;
     }
     jpeg_create_decompress(&state->info);
+    state->progress.progress_monitor = jpegProgress;
+    state->info.progress = &state->progress;
     jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&state->info, TRUE);
 

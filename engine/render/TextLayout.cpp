@@ -11,8 +11,23 @@
 namespace engine {
 namespace {
 
+bool isLineEnd(char32_t c)
+{
+    return c == 0x0a || c == 0x0b || c == 0x0c || c == 0x0d || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Appends what the layout shows for a code point: a tab is a space; other control characters and
+// the byte-order mark show nothing (a font would draw them as its missing-glyph box).
+void push(std::vector<char32_t>& out, char32_t c)
+{
+    if (c == 0x09) out.push_back(0x20);
+    else if (isLineEnd(c)) out.push_back(c);
+    else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0xfeff) return;
+    else out.push_back(c);
+}
+
 // Invalid or truncated sequences become U+FFFD, one byte at a time, so a damaged text still lays
-// out and the break table stays aligned with the code points.
+// out.
 void decodeUtf8(const std::string& text, std::vector<char32_t>& out)
 {
     out.clear();
@@ -21,7 +36,7 @@ void decodeUtf8(const std::string& text, std::vector<char32_t>& out)
     for (size_t i = 0; i < size;) {
         unsigned char lead = bytes[i];
         if (lead < 0x80) {
-            out.push_back(lead);
+            push(out, lead);
             ++i;
             continue;
         }
@@ -36,20 +51,15 @@ void decodeUtf8(const std::string& text, std::vector<char32_t>& out)
         static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
         if (valid && (value < kSmallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)))
             valid = false;
-        out.push_back(valid ? value : 0xfffd);
+        push(out, valid ? value : 0xfffd);
         i += valid ? length : 1;
     }
-}
-
-bool isLineEnd(char32_t c)
-{
-    return c == 0x0a || c == 0x0b || c == 0x0c || c == 0x0d || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 // Spaces may hang past the width at a line's end and do not count towards its width.
 bool isSpace(char32_t c)
 {
-    return c == 0x20 || c == 0x09;
+    return c == 0x20;
 }
 
 struct LineSpan {

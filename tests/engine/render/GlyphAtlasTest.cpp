@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,7 @@ TEST_F(GlyphAtlasTest, FullPagesOpenNewOnesWithoutOverlap)
     // Large glyphs fill a 1024-pixel page after a few shelves.
     std::string kanji;
     const char32_t first = 0x4e00;
-    for (char32_t c = first; c < first + 40; ++c) {
+    for (char32_t c = first; c < first + 120; ++c) {
         kanji += char(0xe0 | (c >> 12));
         kanji += char(0x80 | ((c >> 6) & 0x3f));
         kanji += char(0x80 | (c & 0x3f));
@@ -95,6 +96,9 @@ TEST_F(GlyphAtlasTest, FullPagesOpenNewOnesWithoutOverlap)
     EXPECT_GE(GlyphAtlas::getInstance().getPages().size(), pagesBefore + 2);
 
     const std::vector<PlacedGlyph>& glyphs = layout.getGlyphs();
+    std::set<engine::Texture*> pagesUsed;
+    for (const PlacedGlyph& glyph : glyphs) pagesUsed.insert(glyph.texture);
+    EXPECT_GE(pagesUsed.size(), 3u);
     for (size_t i = 0; i < glyphs.size(); ++i) {
         if (glyphs[i].texture == nullptr) continue;
         const engine::Rect& r = glyphs[i].textureRect;

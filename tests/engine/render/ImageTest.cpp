@@ -124,6 +124,57 @@ TEST(ImageDecoding, DamagedOrOversizedPicturesAreRefusedWithOneLogLine)
     }
 }
 
+// A valid progressive grey JPEG with `refinements` + 1 passes over every coefficient, one scan per
+// coefficient band: 64 scans per pass.
+std::vector<unsigned char> progressiveJpeg(int refinements)
+{
+    std::vector<jpeg_scan_info> scans;
+    for (int pass = 0; pass <= refinements; ++pass) {
+        int high = pass == 0 ? 0 : refinements - pass + 1;
+        int low = refinements - pass;
+        for (int band = 0; band < 64; ++band) scans.push_back({1, {0, 0, 0, 0}, band, band, high, low});
+    }
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> samples = fixtures::solid(16, 16, {120});
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = samples.data() + info.next_scanline * 16;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<unsigned char> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+TEST(ImageDecoding, ProgressiveJpegWithEndlessScansIsRefused)
+{
+    std::vector<unsigned char> ordinary = progressiveJpeg(0);  // 64 scans
+    Image image;
+    ASSERT_TRUE(image.initWithImageData(ordinary.data(), ordinary.size(), "progressive.jpg"));
+    EXPECT_NEAR(int(image.getPixels()[0]), 120, 3);
+
+    std::vector<unsigned char> crafted = progressiveJpeg(2);  // 192 scans
+    engine::LogCapture capture;
+    EXPECT_FALSE(image.initWithImageData(crafted.data(), crafted.size(), "many-scans.jpg"));
+    EXPECT_TRUE(image.isEmpty());
+    EXPECT_TRUE(capture.contains("\"many-scans.jpg\": damaged JPEG (more than 100 progressive scans)"));
+}
+
 TEST(ImageDecoding, FailedDecodeEmptiesAnImageThatHeldAPicture)
 {
     std::vector<unsigned char> png = fixtures::encodePng(2, 2, fixtures::solid(2, 2, {1, 2, 3, 4}));

@@ -102,6 +102,13 @@ TEST_F(TextLayoutTest, FontOnTheSearchPathsWinsAndADamagedOneFallsBack)
     EXPECT_EQ(capture.count("\"broken.ttf\""), 1u);
     EXPECT_EQ(engine::FontCache::getInstance().getFace("broken.ttf", 30), broken);
     EXPECT_EQ(capture.count("\"broken.ttf\""), 1u) << "reported once, not at every layout";
+
+    // A name resolved under some search paths is resolved again once they change.
+    EXPECT_EQ(engine::FontCache::getInstance().resolveFontPath("kiloji.ttf"), fallbackPath_);
+    std::string fonts = folder_ + "/fonts";
+    std::system(("mkdir -p '" + fonts + "' && cp '" + fallbackPath_ + "' '" + fonts + "/kiloji.ttf'").c_str());
+    engine::FileUtils::getInstance().setSearchPaths({folder_, fonts});
+    EXPECT_EQ(engine::FontCache::getInstance().resolveFontPath("kiloji.ttf"), fonts + "/kiloji.ttf");
 }
 
 TEST_F(TextLayoutTest, JapaneseAtSize36WrappedAt540HasTheLinesTheFontMetricsGive)
@@ -254,12 +261,28 @@ TEST_F(TextLayoutTest, AlignmentPlacesLinesInsideTheDimensions)
     EXPECT_FLOAT_EQ(twoLines.getLines()[1].origin.x, full);
 }
 
-TEST_F(TextLayoutTest, InvalidUtf8LaysOutAsReplacementCharacters)
+TEST_F(TextLayoutTest, DamagedUtf8AndControlCharactersStillLayOut)
 {
-    TextLayout result;
-    ASSERT_TRUE(result.layout(std::string("a\xff\xe3\x81") + "b", "kiloji.ttf", 36));
-    EXPECT_EQ(result.getLineCount(), 1u);
-    EXPECT_EQ(result.getGlyphs().size(), 5u);
+    fixtures::ReferenceFont reference(fallbackPath_, 36);
+    struct Case {
+        std::string text;
+        std::vector<char32_t> shown;
+    };
+    const Case cases[] = {
+        {"a\xff\xe3\x81" "b", {U'a', 0xfffd, 0xfffd, 0xfffd, U'b'}},
+        {"\xc0\xaf", {0xfffd, 0xfffd}},  // overlong "/"
+        {"a\tb", {U'a', U' ', U'b'}},
+        {"\xef\xbb\xbf" "a\x01" "b\x7f", {U'a', U'b'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextLayout result;
+        ASSERT_TRUE(result.layout(c.text, "kiloji.ttf", 36));
+        EXPECT_EQ(result.getLineCount(), 1u);
+        ASSERT_EQ(result.getGlyphs().size(), c.shown.size());
+        for (size_t i = 0; i < c.shown.size(); ++i)
+            EXPECT_EQ(result.getGlyphs()[i].glyphIndex, reference.glyphIndex(c.shown[i])) << i;
+    }
 }
 
 }  // namespace
