@@ -376,4 +376,22 @@ TEST(DummyAudio, TracksMusicStateAndShutsDownTwiceSafely)
     EXPECT_EQ(backend->playEffect("ef_button.mp3", false, 1.0f, 0.0f, 1.0f), 0u);
 }
 
+TEST(DummyAudio, ADeviceThatCannotOpenIsLoggedOnceAndNeverRetried)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::FileUtils::getInstance().setSearchPaths({std::string(PROJECT_SOURCE_DIR) + "/assets/sounds"});
+    SdlMixerAudioBackend backend;
+    engine::LogCapture capture;
+    backend.preloadEffect("ef_button.mp3");
+    EXPECT_EQ(backend.playEffect("ef_button.mp3", false, 1.0f, 0.0f, 1.0f), 0u);
+    backend.playMusic("game.mp3", true);
+    EXPECT_FALSE(backend.isMusicPlaying());
+    // Even once the driver would work, the failed device is not opened again.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    backend.playMusic("game.mp3", true);
+    EXPECT_FALSE(backend.isMusicPlaying());
+    EXPECT_EQ(capture.count("audio:"), 1u);
+    EXPECT_TRUE(capture.contains("sound stays off"));
+}
+
 }  // namespace
