@@ -131,4 +131,21 @@ TEST_F(RendererTest, CustomCommandCanRenderWhatItQueuesInsideTheSameFrame)
     EXPECT_EQ(backend_->getDraws()[0].texture, a_);
 }
 
+TEST(RenderTypes, QuadMapsTheTextureRectUprightThroughTheTransform)
+{
+    // A 10 x 20 rectangle at (5, 5), moved by (100, 200), showing pixels (2, 4)-(6, 12) of a 8 x 16 texture.
+    engine::Quad quad = engine::makeQuad(engine::Rect(5, 5, 10, 20), engine::AffineTransform::translation(100, 200),
+                                         engine::Color4B{1, 2, 3, 4}, engine::Rect(2, 4, 4, 8), 8, 16);
+    EXPECT_EQ(quad.topLeft.position, engine::Vec2(105, 225));
+    EXPECT_EQ(quad.bottomRight.position, engine::Vec2(115, 205));
+    EXPECT_EQ(quad.topLeft.texCoord, engine::Vec2(0.25f, 0.25f));
+    EXPECT_EQ(quad.bottomLeft.texCoord, engine::Vec2(0.25f, 0.75f));
+    EXPECT_EQ(quad.topRight.texCoord, engine::Vec2(0.75f, 0.25f));
+    EXPECT_EQ(quad.bottomRight.color, (engine::Color4B{1, 2, 3, 4}));
+
+    EXPECT_EQ(engine::premultipliedColor(engine::Color3B{255, 128, 0}, 128), (engine::Color4B{128, 64, 0, 128}));
+    EXPECT_EQ(engine::premultipliedColor(engine::Color3B{200, 100, 50}, 255), (engine::Color4B{200, 100, 50, 255}));
+    EXPECT_EQ(engine::premultipliedColor(engine::Color3B{200, 100, 50}, 0), (engine::Color4B{0, 0, 0, 0}));
+}
+
 }  // namespace
