@@ -1,5 +1,6 @@
-// An action spread over its duration: every step adds the frame's dt to the elapsed time and
-// applies update(elapsed / duration), clamped to 1. A duration of 0 completes on the first step.
+// An action spread over its duration: every step, the first one included, adds the frame's dt to
+// the elapsed time and applies update(elapsed / duration), clamped to 1. A duration of 0 completes
+// on the first step.
 #pragma once
 
 #include "engine/runtime/FiniteTimeAction.h"

@@ -12,7 +12,7 @@ ActionTween* ActionTween::create(float duration, float from, float to, const Cal
 void ActionTween::update(float progress)
 {
     if (!callback_) return;
-    // Copied: the callback may stop this action and so release what the member holds.
+    // Called through a copy, so the callback may safely drop the last reference to this action.
     Callback callback = callback_;
     callback(progress >= 1 ? to_ : from_ + (to_ - from_) * progress);
 }

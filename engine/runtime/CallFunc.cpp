@@ -12,7 +12,7 @@ CallFunc* CallFunc::create(const std::function<void()>& function)
 void CallFunc::update(float)
 {
     if (!function_) return;
-    // Copied: the function may stop this action and so release what the member holds.
+    // Called through a copy, so the function may safely drop the last reference to this action.
     std::function<void()> function = function_;
     function();
 }

@@ -29,7 +29,7 @@ void Director::runWithScene(Scene* scene)
 
 void Director::replaceScene(Scene* scene)
 {
-    if (!scene || scene == nextScene_) return;
+    if (!scene || scene == nextScene_ || (scene == runningScene_ && !nextScene_)) return;
     if (!runningScene_ && !nextScene_) {
         runWithScene(scene);
         return;

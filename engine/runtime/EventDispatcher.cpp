@@ -240,7 +240,9 @@ void EventDispatcher::dispatchTouchPhase(int phaseValue, int id, const Vec2& loc
         auto* listener = static_cast<EventListenerTouchOneByOne*>(base);
         if (phase == Phase::Began) {
             if (!isEligible(listener) || !listener->onTouchBegan) continue;
-            bool claimed = listener->onTouchBegan(touch, &event);
+            // Handlers are called through copies: a handler may replace itself.
+            auto began = listener->onTouchBegan;
+            bool claimed = began(touch, &event);
             if (claimed && listener->isRegistered()) {
                 listener->claimedTouches_.push_back(id);
                 if (listener->isSwallowTouches()) break;
@@ -256,8 +258,8 @@ void EventDispatcher::dispatchTouchPhase(int phaseValue, int id, const Vec2& loc
                                   : phase == Phase::Ended ? listener->onTouchEnded
                                                           : listener->onTouchCancelled;
             if (handler) {
-                auto copy = handler;
-                copy(touch, &event);
+                auto call = handler;
+                call(touch, &event);
             }
             if (listener->isSwallowTouches()) break;
         }

@@ -88,7 +88,7 @@ void Scheduler::unschedule(const std::string& key, Ref* target)
     purge();
 }
 
-bool Scheduler::isScheduled(const std::string& key, Ref* target) const
+bool Scheduler::isScheduled(const std::string& key, const Ref* target) const
 {
     return std::any_of(timers_.begin(), timers_.end(), [&](const std::shared_ptr<Timer>& timer) {
         return !timer->dead && timer->target == target && timer->key == key;
@@ -125,7 +125,7 @@ void Scheduler::unscheduleUpdate(Ref* target)
     purge();
 }
 
-bool Scheduler::isUpdateScheduled(Ref* target) const
+bool Scheduler::isUpdateScheduled(const Ref* target) const
 {
     return std::any_of(updaters_.begin(), updaters_.end(), [&](const std::shared_ptr<Updater>& updater) {
         return !updater->dead && updater->target == target;
@@ -163,7 +163,7 @@ void Scheduler::resumeTarget(Ref* target)
     pausedTargets_.erase(target);
 }
 
-bool Scheduler::isTargetPaused(Ref* target) const
+bool Scheduler::isTargetPaused(const Ref* target) const
 {
     return pausedTargets_.count(target) > 0;
 }

@@ -40,18 +40,18 @@ public:
     void schedule(const Callback& callback, Ref* target, float interval, bool paused, const std::string& key);
     void scheduleOnce(const Callback& callback, Ref* target, float delay, bool paused, const std::string& key);
     void unschedule(const std::string& key, Ref* target);
-    bool isScheduled(const std::string& key, Ref* target) const;
+    bool isScheduled(const std::string& key, const Ref* target) const;
 
     void scheduleUpdate(const Callback& callback, Ref* target, int priority, bool paused);
     void unscheduleUpdate(Ref* target);
-    bool isUpdateScheduled(Ref* target) const;
+    bool isUpdateScheduled(const Ref* target) const;
 
     void unscheduleAllForTarget(Ref* target);
     void unscheduleAll();
 
     void pauseTarget(Ref* target);
     void resumeTarget(Ref* target);
-    bool isTargetPaused(Ref* target) const;
+    bool isTargetPaused(const Ref* target) const;
 
     // Runs updates, then timers, for one frame of `dt` seconds.
     void update(float dt);
@@ -63,7 +63,7 @@ private:
 
     std::vector<std::shared_ptr<Updater>> updaters_;  // sorted by priority, then arrival
     std::vector<std::shared_ptr<Timer>> timers_;      // in order of scheduling
-    std::set<Ref*> pausedTargets_;
+    std::set<const Ref*> pausedTargets_;
     int updating_ = 0;  // > 0 while callbacks run: removals only mark entries dead
 };
 

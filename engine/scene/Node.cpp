@@ -522,7 +522,7 @@ void Node::unschedule(const std::string& key)
 
 bool Node::isScheduled(const std::string& key) const
 {
-    return scheduler().isScheduled(key, const_cast<Node*>(this));
+    return scheduler().isScheduled(key, this);
 }
 
 void Node::unscheduleAllCallbacks()
