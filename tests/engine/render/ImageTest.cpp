@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TemporaryFolder.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -190,8 +192,8 @@ TEST(ImageDecoding, FailedDecodeEmptiesAnImageThatHeldAPicture)
 
 TEST(ImageDecoding, FileIsFoundOnTheSearchPathsAndAMissingOneIsLogged)
 {
-    std::string folder = ::testing::TempDir() + "image-file-test";
-    std::system(("mkdir -p '" + folder + "'").c_str());
+    testsupport::TemporaryFolder temporary("image-file-test");
+    const std::string& folder = temporary.path();
     fixtures::writeFile(folder + "/pic.png", fixtures::encodePng(4, 3, fixtures::solid(4, 3, {5, 6, 7, 255})));
     engine::FileUtils::getInstance().setSearchPaths({folder});
 

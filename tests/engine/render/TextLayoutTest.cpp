@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TemporaryFolder.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -52,8 +54,7 @@ protected:
     // An asset folder without "kiloji.ttf", as in a checkout that does not ship it.
     void SetUp() override
     {
-        folder_ = ::testing::TempDir() + "text-layout-test";
-        std::system(("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "'").c_str());
+        folder_ = temporary_.path();
         engine::FileUtils::getInstance().setSearchPaths({folder_});
         fallbackPath_ = engine::FontCache::getInstance().getFallbackFontPath();
         ASSERT_FALSE(fallbackPath_.empty()) << "IPA Gothic (fonts-ipafont-gothic) is not installed";
@@ -67,6 +68,7 @@ protected:
         return result;
     }
 
+    testsupport::TemporaryFolder temporary_{"text-layout-test"};
     std::string folder_;
     std::string fallbackPath_;
 };

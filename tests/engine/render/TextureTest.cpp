@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TemporaryFolder.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,8 +31,7 @@ class TextureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = ::testing::TempDir() + "texture-cache-test";
-        std::system(("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "'").c_str());
+        folder_ = temporary_.path();
         engine::FileUtils::getInstance().setSearchPaths({folder_});
         TextureCache::getInstance().removeAll();
     }
@@ -45,6 +46,7 @@ protected:
                             fixtures::encodePng(width, height, fixtures::solid(width, height, {1, 2, 3, 255})));
     }
 
+    testsupport::TemporaryFolder temporary_{"texture-cache-test"};
     std::string folder_;
 };
 
