@@ -2,6 +2,8 @@
 // and running layoutc as a separate process.
 #pragma once
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,13 +49,12 @@ inline void writeText(const std::string& path, const std::string& text)
 
 inline bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
-// A folder of its own for each test.
+// A folder of its own for each test: every test case runs in its own process, and the folder is
+// removed when that process ends.
 inline std::string scratchFolder()
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string folder = ::testing::TempDir() + "layoutc_" + info->test_suite_name() + "_" + info->name();
-    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
-    return folder;
+    static testsupport::TemporaryFolder folder("layoutc-test");
+    return folder.path();
 }
 
 struct Run {
