@@ -278,6 +278,7 @@ protected:
         jstring key = env_->NewStringUTF(name);
         jstring text = env_->NewStringUTF(value.c_str());
         jobject old = env_->CallStaticObjectMethod(system, set, key, text);
+        ASSERT_FALSE(env_->ExceptionCheck());
         if (old) env_->DeleteLocalRef(old);
         env_->DeleteLocalRef(key);
         env_->DeleteLocalRef(text);
