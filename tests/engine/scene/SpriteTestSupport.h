@@ -1,0 +1,135 @@
+// What the sprite-family suites share: PNG pictures written by the test into a private folder on
+// the search path, a fresh director with a running scene, and a null-back-end renderer whose
+// draws the tests read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/FileUtils.h"
+#include "engine/render/ImageFixtures.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace sprite_test {
+
+// Opaque pixels whose red channel is the column and green channel the row, so any texel read back
+// names its own place.
+inline std::vector<uint8_t> coordinatePixels(int width, int height)
+{
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rgba.insert(rgba.end(), {uint8_t(x), uint8_t(y), 0, 255});
+        }
+    }
+    return rgba;
+}
+
+inline void expectNear(const engine::Vec2& actual, const engine::Vec2& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+}
+
+inline void expectRect(const engine::Rect& actual, const engine::Rect& expected)
+{
+    EXPECT_NEAR(actual.origin.x, expected.origin.x, 1e-4f);
+    EXPECT_NEAR(actual.origin.y, expected.origin.y, 1e-4f);
+    EXPECT_NEAR(actual.size.width, expected.size.width, 1e-4f);
+    EXPECT_NEAR(actual.size.height, expected.size.height, 1e-4f);
+}
+
+// The rectangle a quad covers (its vertices form an axis-aligned box when nothing rotates).
+inline engine::Rect quadBounds(const engine::Quad& quad)
+{
+    return engine::Rect(quad.bottomLeft.position.x, quad.bottomLeft.position.y,
+                        quad.topRight.position.x - quad.bottomLeft.position.x,
+                        quad.topRight.position.y - quad.bottomLeft.position.y);
+}
+
+// The texture part a quad shows, in texture pixels (origin top-left, y down).
+inline engine::Rect quadTexels(const engine::Quad& quad, const engine::Texture& texture)
+{
+    float width = float(texture.getPixelsWide());
+    float height = float(texture.getPixelsHigh());
+    return engine::Rect(quad.topLeft.texCoord.x * width, quad.topLeft.texCoord.y * height,
+                        (quad.bottomRight.texCoord.x - quad.topLeft.texCoord.x) * width,
+                        (quad.bottomRight.texCoord.y - quad.topLeft.texCoord.y) * height);
+}
+
+class SpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        director().reset();
+        engine::TextureCache::getInstance().removeAll();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("engine-scene-test-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
+        engine::FileUtils::getInstance().setSearchPaths({folder_.string()});
+        scene_ = engine::Scene::create();
+        director().runWithScene(scene_);
+    }
+    void TearDown() override
+    {
+        director().reset();
+        engine::TextureCache::getInstance().removeAll();
+        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    static engine::Director& director() { return engine::Director::getInstance(); }
+    static void step(float dt, int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) director().mainLoopStep(dt);
+    }
+
+    // Writes a PNG of coordinate pixels into the search folder.
+    void writePng(const std::string& name, int width, int height)
+    {
+        std::vector<unsigned char> png = fixtures::encodePng(width, height, coordinatePixels(width, height));
+        std::ofstream out(folder_ / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+
+    // A texture of coordinate pixels that is not in the cache.
+    static engine::Texture* makeTexture(int width, int height)
+    {
+        engine::Texture* texture = engine::Texture::create(width, height);
+        std::vector<uint8_t> pixels = coordinatePixels(width, height);
+        texture->updatePixels(0, 0, width, height, pixels.data());
+        return texture;
+    }
+
+    // Visits the running scene and returns the draws of that frame.
+    const std::vector<engine::NullRenderBackend::Draw>& render()
+    {
+        scene_->visit(renderer_, engine::AffineTransform::identity());
+        renderer_.render();
+        return backend().getDraws();
+    }
+    engine::NullRenderBackend& backend() { return static_cast<engine::NullRenderBackend&>(renderer_.getBackend()); }
+
+    std::filesystem::path folder_;
+    std::vector<std::string> savedPaths_;
+    engine::Scene* scene_ = nullptr;
+    engine::Renderer renderer_{std::make_unique<engine::NullRenderBackend>()};
+};
+
+}  // namespace sprite_test
