@@ -134,7 +134,7 @@ bool JavaBridge::callStaticVoid(const char* className, const char* method, const
     StaticMethod target(getEnv(), className, method, signature);
     if (!target.found()) return false;
     JNIEnv* env = target.env();
-    if (length > static_cast<size_t>(INT32_MAX)) return false;
+    if (length > static_cast<size_t>(INT32_MAX) || (!bytes && length > 0)) return false;
     const jsize size = static_cast<jsize>(length);
     jbyteArray array = env->NewByteArray(size);
     if (!array) {
