@@ -1,0 +1,127 @@
+#include "engine/scene/Label.h"
+
+#include <vector>
+
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+const char* const kDefaultFontName = "Helvetica";
+constexpr float kDefaultFontSize = 12;
+
+}  // namespace
+
+Label* Label::create()
+{
+    auto* label = new Label();
+    label->relayout();
+    label->autorelease();
+    return label;
+}
+
+Label* Label::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                     TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    auto* label = new Label();
+    label->text_ = text;
+    label->fontName_ = fontName;
+    label->fontSize_ = fontSize;
+    label->dimensions_ = dimensions;
+    label->hAlignment_ = hAlignment;
+    label->vAlignment_ = vAlignment;
+    label->relayout();
+    label->autorelease();
+    return label;
+}
+
+Label::Label() : fontName_(kDefaultFontName), fontSize_(kDefaultFontSize)
+{
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
+std::string Label::getDescription() const
+{
+    return "<Label | tag = " + std::to_string(getTag()) + " | string = \"" + text_ + "\">";
+}
+
+void Label::setString(const std::string& text)
+{
+    if (text == text_) return;
+    text_ = text;
+    relayout();
+}
+
+void Label::setFontName(const std::string& fontName)
+{
+    if (fontName == fontName_) return;
+    fontName_ = fontName;
+    relayout();
+}
+
+void Label::setFontSize(float fontSize)
+{
+    if (fontSize == fontSize_) return;
+    fontSize_ = fontSize;
+    relayout();
+}
+
+void Label::setDimensions(const Size& dimensions)
+{
+    if (dimensions == dimensions_) return;
+    dimensions_ = dimensions;
+    relayout();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment alignment)
+{
+    if (alignment == hAlignment_) return;
+    hAlignment_ = alignment;
+    relayout();
+}
+
+void Label::setVerticalAlignment(TextVAlignment alignment)
+{
+    if (alignment == vAlignment_) return;
+    vAlignment_ = alignment;
+    relayout();
+}
+
+void Label::relayout()
+{
+    ++layoutCount_;
+    // A failed layout (no font at all) leaves an empty result: the label shows nothing and keeps
+    // only the box its dimensions ask for.
+    if (!layout_.layout(text_, fontName_, fontSize_, dimensions_, hAlignment_, vAlignment_)) {
+        Node::setContentSize(dimensions_);
+        return;
+    }
+    Node::setContentSize(layout_.getContentSize());
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
+{
+    uint8_t opacity = getDisplayedOpacity();
+    const std::vector<PlacedGlyph>& glyphs = layout_.getGlyphs();
+    if (opacity == 0 || glyphs.empty()) return;
+    Color4B color = premultipliedColor(getDisplayedColor(), opacity);
+    // Quads of one atlas page go out together; the renderer merges adjacent runs of a page.
+    std::vector<Quad> run;
+    Texture* runTexture = nullptr;
+    for (const PlacedGlyph& glyph : glyphs) {
+        if (!glyph.texture) continue;
+        if (glyph.texture != runTexture && !run.empty()) {
+            renderer.addQuads(runTexture, run.data(), run.size());
+            run.clear();
+        }
+        runTexture = glyph.texture;
+        run.push_back(makeQuad(Rect(glyph.position, glyph.size), nodeToWorld, color, glyph.textureRect,
+                               float(glyph.texture->getPixelsWide()), float(glyph.texture->getPixelsHigh())));
+    }
+    if (!run.empty()) renderer.addQuads(runTexture, run.data(), run.size());
+}
+
+}  // namespace engine
