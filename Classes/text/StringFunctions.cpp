@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "engine/scene/Label.h"
+#include "engine/scene/Node.h"
+
 std::string replace(const std::string& source, const std::string& from, const std::string& to)
 {
     if (from.empty()) return source;
@@ -101,4 +104,17 @@ std::string formatterTwree(long number)
         result += digits[i];
     }
     return result;
+}
+
+void changeFontLabel(engine::Node* node)
+{
+    if (!node) return;
+    for (engine::Node* child : node->getChildren()) {
+        // Other label kinds (bitmap-font labels) also describe themselves as labels but draw from
+        // a font description of their own and have no system font to set.
+        if (child->getDescription().find("Label") != std::string::npos) {
+            if (auto* label = dynamic_cast<engine::Label*>(child)) label->setSystemFontName("kiloji.ttf");
+        }
+        if (child->getChildrenCount() > 0) changeFontLabel(child);
+    }
 }

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Node;
+}
+
 // A copy of source with every occurrence of from replaced by to, searched left to right; the search
 // resumes after the inserted text, so inserted text is never searched again. An empty from matches
 // nothing and returns the copy unchanged.
@@ -25,3 +29,7 @@ std::string getSplit(const char** cursor);
 // in front of the grouped digits: -1234567 gives -1,234,567.
 std::string formatterTwree(int number);
 std::string formatterTwree(long number);
+
+// Walks the children of node in order, depth first: every text label among them (a child whose
+// description names a Label and that is an engine::Label) gets the system font "kiloji.ttf".
+void changeFontLabel(engine::Node* node);
