@@ -1,7 +1,6 @@
 #include "engine/base/FileUtils.h"
 
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace engine {
@@ -13,12 +12,19 @@ bool isRegularFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Sizes the buffer first and reads in one call: scenario files run to megabytes.
 template <typename Container>
 Container readWhole(const std::string& path)
 {
-    std::ifstream stream(path, std::ios::binary);
+    std::ifstream stream(path, std::ios::binary | std::ios::ate);
     if (!stream) return {};
-    return Container(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    std::streamoff size = stream.tellg();
+    if (size <= 0) return {};
+    Container bytes(static_cast<size_t>(size), 0);
+    stream.seekg(0);
+    stream.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<size_t>(stream.gcount()));
+    return bytes;
 }
 
 }  // namespace
