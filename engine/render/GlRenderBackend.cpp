@@ -1,0 +1,548 @@
+#include "engine/render/GlRenderBackend.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// Whether the GL context the back end was made in still stands; GL copies of textures outlive
+// the back end when the textures do, and must not touch GL once it has gone.
+struct GlRenderBackend::Context {
+    bool alive = true;
+};
+
+struct GlRenderBackend::Target {
+    Texture* texture = nullptr;  // retained; null for the default framebuffer
+    GLuint framebuffer = 0;
+    int width = 0;  // pixels
+    int height = 0;
+    bool valid = true;  // false: a target that could not be made; its draws are dropped
+    // Clip boxes in GL pixels (x, y from GL's first row, width, height), each already within the
+    // one below it.
+    std::vector<std::array<int, 4>> scissors;
+};
+
+namespace {
+
+// 16-bit indices reach 65536 vertices: a longer batch goes out in pieces of this many quads.
+constexpr size_t kQuadsPerDraw = 65536 / 4;
+
+static_assert(sizeof(Vertex) == 20, "vertices are uploaded as they are: 2 floats, 4 bytes, 2 floats");
+static_assert(sizeof(Quad) == 4 * sizeof(Vertex), "quads are uploaded as they are");
+
+enum Attribute : GLuint { kPosition = 0, kColor = 1, kTexCoord = 2 };
+
+const char* const kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform vec4 u_projection;  // scale in xy, offset in zw: design points to clip space
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+// The GL copy of a Texture, with the framebuffer made when the texture first became a target.
+class GlTextureData : public TextureBackendData {
+public:
+    GlTextureData(std::shared_ptr<const bool> contextAlive, GLuint id) : contextAlive_(std::move(contextAlive)), id_(id) {}
+    ~GlTextureData() override
+    {
+        if (!contextAlive_ || !*contextAlive_) return;
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &id_);
+    }
+    // Leaves the GL names alone at destruction: they belong to another context.
+    void disown() { contextAlive_.reset(); }
+
+    // Identifies the back end (and context) that made the copy.
+    const bool* owner() const { return contextAlive_.get(); }
+    GLuint id() const { return id_; }
+    uint64_t revision = 0;
+    GLuint framebuffer = 0;
+
+private:
+    std::shared_ptr<const bool> contextAlive_;  // the making back end's Context::alive
+    GLuint id_;
+};
+
+GLenum toGl(BlendFactor factor)
+{
+    switch (factor) {
+    case BlendFactor::Zero: return GL_ZERO;
+    case BlendFactor::One: return GL_ONE;
+    case BlendFactor::SourceAlpha: return GL_SRC_ALPHA;
+    case BlendFactor::OneMinusSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DestinationColor: return GL_DST_COLOR;
+    case BlendFactor::OneMinusDestinationColor: return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLuint compileShader(GLenum kind, const char* source)
+{
+    GLuint shader = glCreateShader(kind);
+    if (!shader) return 0;
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {};
+        glGetShaderInfoLog(shader, sizeof(info) - 1, nullptr, info);
+        log("GL back end: the %s shader does not compile: %s", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+int roundToInt(float value)
+{
+    return int(std::lround(value));
+}
+
+}  // namespace
+
+GlRenderBackend::GlRenderBackend(const Size& designSize, int framebufferWidth, int framebufferHeight)
+    : designSize_(designSize),
+      framebufferWidth_(framebufferWidth),
+      framebufferHeight_(framebufferHeight),
+      context_(std::make_shared<Context>())
+{
+    Target screen;
+    screen.width = framebufferWidth;
+    screen.height = framebufferHeight;
+    targets_.push_back(screen);
+}
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::create(const Size& designSize, int framebufferWidth,
+                                                         int framebufferHeight)
+{
+    std::unique_ptr<GlRenderBackend> backend(new GlRenderBackend(designSize, framebufferWidth, framebufferHeight));
+    if (!backend->init()) return nullptr;
+    return backend;
+}
+
+bool GlRenderBackend::init()
+{
+    GLuint vertex = compileShader(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vertex || !fragment) {
+        if (vertex) glDeleteShader(vertex);
+        if (fragment) glDeleteShader(fragment);
+        log("GL back end: no shader program (is a GL ES 2 context current?); nothing will be drawn");
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vertex);
+    glAttachShader(program_, fragment);
+    glBindAttribLocation(program_, kPosition, "a_position");
+    glBindAttribLocation(program_, kColor, "a_color");
+    glBindAttribLocation(program_, kTexCoord, "a_texCoord");
+    glLinkProgram(program_);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char info[512] = {};
+        glGetProgramInfoLog(program_, sizeof(info) - 1, nullptr, info);
+        log("GL back end: the shader program does not link: %s; nothing will be drawn", info);
+        return false;
+    }
+    projectionUniform_ = glGetUniformLocation(program_, "u_projection");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+
+    // Every quad is two triangles over its four vertices (top-left, bottom-left, top-right,
+    // bottom-right), so one index list serves every batch.
+    std::vector<GLushort> indices(kQuadsPerDraw * 6);
+    for (size_t quad = 0; quad < kQuadsPerDraw; ++quad) {
+        GLushort first = GLushort(quad * 4);
+        GLushort* out = &indices[quad * 6];
+        out[0] = first;
+        out[1] = GLushort(first + 1);
+        out[2] = GLushort(first + 2);
+        out[3] = GLushort(first + 2);
+        out[4] = GLushort(first + 1);
+        out[5] = GLushort(first + 3);
+    }
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &vertexBuffer_);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        log("GL back end: set-up failed with GL error 0x%x; nothing will be drawn", error);
+        return false;
+    }
+    applyTarget();
+    return true;
+}
+
+GlRenderBackend::~GlRenderBackend()
+{
+    for (Target& target : targets_)
+        if (target.texture) target.texture->release();
+    if (program_) glDeleteProgram(program_);
+    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+    if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+    context_->alive = false;
+}
+
+void GlRenderBackend::setFramebufferSize(int width, int height)
+{
+    framebufferWidth_ = width;
+    framebufferHeight_ = height;
+    targets_[0].width = width;
+    targets_[0].height = height;
+    // Clips were set in pixels of the old size.
+    targets_[0].scissors.clear();
+    if (targets_.size() == 1) applyTarget();
+}
+
+void GlRenderBackend::setDesignSize(const Size& designSize)
+{
+    designSize_ = designSize;
+}
+
+void GlRenderBackend::beginFrame()
+{
+    drawCalls_ = 0;
+    if (targets_.size() > 1) log("GL back end: %zu render targets were left open; back to the screen", targets_.size() - 1);
+    while (targets_.size() > 1) {
+        if (targets_.back().texture) targets_.back().texture->release();
+        targets_.pop_back();
+    }
+    targets_[0].scissors.clear();
+    setColorMask(true, true, true, true);
+    blendSet_ = false;
+    applyTarget();
+}
+
+void GlRenderBackend::endFrame()
+{
+    if (targets_.size() > 1) log("GL back end: the frame ended with %zu render targets open", targets_.size() - 1);
+    glFlush();
+}
+
+void GlRenderBackend::applyTarget()
+{
+    const Target& target = targets_.back();
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, target.width, target.height);
+    applyScissor();
+}
+
+void GlRenderBackend::applyScissor()
+{
+    const Target& target = targets_.back();
+    if (target.scissors.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const auto& box = target.scissors.back();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], box[2], box[3]);
+}
+
+void GlRenderBackend::applyBlend(const BlendFunc& blend)
+{
+    if (blendSet_ && blend == blend_) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(toGl(blend.source), toGl(blend.destination));
+    blend_ = blend;
+    blendSet_ = true;
+}
+
+GLuint GlRenderBackend::bindTexture(Texture* texture)
+{
+    GLuint id = whiteTexture_;
+    if (texture) {
+        auto* data = dynamic_cast<GlTextureData*>(texture->getBackendData());
+        if (data && data->owner() == &context_->alive && data->revision == texture->getRevision())
+            id = data->id();
+        else
+            id = uploadTexture(texture);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, id);
+    return id;
+}
+
+GLuint GlRenderBackend::uploadTexture(Texture* texture)
+{
+    auto* data = dynamic_cast<GlTextureData*>(texture->getBackendData());
+    if (data && data->owner() != &context_->alive) {
+        // A copy made by an earlier back end: its names are not ours to use or delete.
+        data->disown();
+        data = nullptr;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (!data) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->getPixels().data());
+        auto fresh = std::make_unique<GlTextureData>(std::shared_ptr<const bool>(context_, &context_->alive), id);
+        data = fresh.get();
+        texture->setBackendData(std::move(fresh));
+    } else {
+        glBindTexture(GL_TEXTURE_2D, data->id());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->getPixelsWide(), texture->getPixelsHigh(), GL_RGBA,
+                        GL_UNSIGNED_BYTE, texture->getPixels().data());
+    }
+    data->revision = texture->getRevision();
+    ++textureUploads_;
+    return data->id();
+}
+
+void GlRenderBackend::drawQuads(Texture* texture, const BlendFunc& blend, const Quad* quads, size_t count)
+{
+    const Target& target = targets_.back();
+    if (!target.valid || quads == nullptr || count == 0) return;
+
+    glUseProgram(program_);
+    if (target.texture)
+        glUniform4f(projectionUniform_, 2.0f / float(target.width), -2.0f / float(target.height), -1.0f, 1.0f);
+    else
+        glUniform4f(projectionUniform_, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
+    bindTexture(texture);
+    applyBlend(blend);
+
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    for (size_t first = 0; first < count; first += kQuadsPerDraw) {
+        size_t pieceCount = std::min(kQuadsPerDraw, count - first);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pieceCount * sizeof(Quad)), quads + first, GL_STREAM_DRAW);
+        // Pointers are set after each upload: the store was just replaced.
+        glEnableVertexAttribArray(kPosition);
+        glEnableVertexAttribArray(kColor);
+        glEnableVertexAttribArray(kTexCoord);
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, color)));
+        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, texCoord)));
+        glDrawElements(GL_TRIANGLES, GLsizei(pieceCount * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+    }
+}
+
+void GlRenderBackend::runCustom(const std::function<void()>& function)
+{
+    // Draws go out as they arrive, so everything queued before the function is already drawn.
+    if (function) function();
+    // The function may have used GL itself.
+    blendSet_ = false;
+}
+
+void GlRenderBackend::beginTarget(Texture* texture)
+{
+    Target target;
+    target.texture = texture;
+    if (texture) {
+        texture->retain();
+        target.width = texture->getPixelsWide();
+        target.height = texture->getPixelsHigh();
+        bindTexture(texture);
+        auto* data = static_cast<GlTextureData*>(texture->getBackendData());
+        if (!data->framebuffer) {
+            glGenFramebuffers(1, &data->framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, data->framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, data->id(), 0);
+            GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+            if (status != GL_FRAMEBUFFER_COMPLETE) {
+                log("GL back end: a %dx%d texture cannot be a render target (status 0x%x); its draws are dropped",
+                    target.width, target.height, status);
+                glDeleteFramebuffers(1, &data->framebuffer);
+                data->framebuffer = 0;
+            }
+        }
+        target.framebuffer = data->framebuffer;
+        target.valid = data->framebuffer != 0;
+    } else {
+        log("GL back end: a render target without a texture; its draws are dropped");
+        target.valid = false;
+    }
+    targets_.push_back(std::move(target));
+    applyTarget();
+}
+
+void GlRenderBackend::endTarget()
+{
+    if (targets_.size() == 1) {
+        log("GL back end: endTarget without a target begun; ignored");
+        return;
+    }
+    if (targets_.back().texture) targets_.back().texture->release();
+    targets_.pop_back();
+    applyTarget();
+}
+
+void GlRenderBackend::clear(const Color4F& color)
+{
+    if (!targets_.back().valid) return;
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
+    applyScissor();
+}
+
+void GlRenderBackend::toGlBox(const Rect& rect, int box[4]) const
+{
+    const Target& target = targets_.back();
+    float scaleX = 1;
+    float scaleY = 1;
+    if (!target.texture) {
+        scaleX = float(target.width) / designSize_.width;
+        scaleY = float(target.height) / designSize_.height;
+    }
+    int left = roundToInt(rect.getMinX() * scaleX);
+    int right = roundToInt(rect.getMaxX() * scaleX);
+    int bottom = roundToInt(rect.getMinY() * scaleY);
+    int top = roundToInt(rect.getMaxY() * scaleY);
+    if (target.texture) {
+        // A target's first GL row is the top of its picture.
+        int flippedBottom = target.height - top;
+        top = target.height - bottom;
+        bottom = flippedBottom;
+    }
+    box[0] = left;
+    box[1] = bottom;
+    box[2] = std::max(0, right - left);
+    box[3] = std::max(0, top - bottom);
+}
+
+void GlRenderBackend::pushScissor(const Rect& rect)
+{
+    Target& target = targets_.back();
+    int box[4];
+    toGlBox(rect, box);
+    std::array<int, 4> clip = {box[0], box[1], box[2], box[3]};
+    if (!target.scissors.empty()) {
+        const auto& outer = target.scissors.back();
+        int left = std::max(clip[0], outer[0]);
+        int bottom = std::max(clip[1], outer[1]);
+        int right = std::min(clip[0] + clip[2], outer[0] + outer[2]);
+        int top = std::min(clip[1] + clip[3], outer[1] + outer[3]);
+        clip = {left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
+    }
+    target.scissors.push_back(clip);
+    applyScissor();
+}
+
+void GlRenderBackend::popScissor()
+{
+    Target& target = targets_.back();
+    if (target.scissors.empty()) {
+        log("GL back end: popScissor without a clip pushed; ignored");
+        return;
+    }
+    target.scissors.pop_back();
+    applyScissor();
+}
+
+void GlRenderBackend::setColorMask(bool red, bool green, bool blue, bool alpha)
+{
+    colorMask_[0] = red;
+    colorMask_[1] = green;
+    colorMask_[2] = blue;
+    colorMask_[3] = alpha;
+    glColorMask(red, green, blue, alpha);
+}
+
+bool GlRenderBackend::readPixels(int x, int y, int width, int height, uint8_t* rgba)
+{
+    const Target& target = targets_.back();
+    if (width < 0 || height < 0 || !target.valid) return false;
+    if (width == 0 || height == 0) return true;
+    if (rgba == nullptr) return false;
+    size_t rowBytes = size_t(width) * 4;
+    std::memset(rgba, 0, rowBytes * size_t(height));
+    int left = std::max(x, 0);
+    int right = std::min(x + width, target.width);
+    int bottom = std::max(y, 0);
+    int top = std::min(y + height, target.height);
+    if (left >= right || bottom >= top) return true;
+
+    // GL rows of the readable part; a target's first GL row is the top of its picture.
+    int firstRow = target.texture ? target.height - top : bottom;
+    int rows = top - bottom;
+    int columns = right - left;
+    std::vector<uint8_t> read(size_t(columns) * size_t(rows) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(left, firstRow, columns, rows, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    for (int row = 0; row < height; ++row) {
+        int pixelY = y + height - 1 - row;  // the output's rows run from the top down
+        if (pixelY < bottom || pixelY >= top) continue;
+        int glRow = target.texture ? target.height - 1 - pixelY : pixelY;
+        const uint8_t* from = read.data() + size_t(glRow - firstRow) * size_t(columns) * 4;
+        std::memcpy(rgba + size_t(row) * rowBytes + size_t(left - x) * 4, from, size_t(columns) * 4);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+Image GlRenderBackend::readImage(int x, int y, int width, int height)
+{
+    Image image;
+    if (width <= 0 || height <= 0) return image;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    if (!readPixels(x, y, width, height, pixels.data())) return image;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        unsigned alpha = pixels[i + 3];
+        if (alpha == 255) continue;
+        for (size_t c = 0; c < 3; ++c)
+            pixels[i + c] = alpha == 0 ? 0 : uint8_t(std::min(255u, (pixels[i + c] * 255u + alpha / 2) / alpha));
+    }
+    image.initWithRawData(std::move(pixels), width, height, "the frame buffer");
+    return image;
+}
+
+}  // namespace engine

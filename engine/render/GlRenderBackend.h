@@ -1,0 +1,98 @@
+// The OpenGL ES 2 back end: draws the renderer's quad batches with one shader (texture times
+// premultiplied vertex colour), one draw call per batch, and carries out the render-state
+// commands (targets, clear, clip, write mask, read-back).
+//
+// The default framebuffer shows the design space stretched over all its pixels in both
+// directions (exact fit): design (0, 0) is its lower-left corner, design (width, height) the
+// upper-right. A render target maps one point to one pixel instead.
+//
+// Textures are uploaded when first drawn and again only when their revision changes; the GL copy
+// hangs on the Texture as its back-end data and goes with it. Per frame the work is proportional
+// to what was queued: nothing here walks the scene or the set of textures.
+//
+// The back end needs a current GL ES 2 context for its whole life, on the thread that uses it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Size.h"
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+class Image;
+
+class GlRenderBackend : public RenderBackend {
+public:
+    // Null, with a log line, when the shaders or buffers cannot be made (no current context).
+    static std::unique_ptr<GlRenderBackend> create(const Size& designSize, int framebufferWidth,
+                                                   int framebufferHeight);
+    ~GlRenderBackend() override;
+    GlRenderBackend(const GlRenderBackend&) = delete;
+    GlRenderBackend& operator=(const GlRenderBackend&) = delete;
+
+    // The default framebuffer's size in pixels, after a window resize; takes effect at the next
+    // frame (or at once outside a frame).
+    void setFramebufferSize(int width, int height);
+    int getFramebufferWidth() const { return framebufferWidth_; }
+    int getFramebufferHeight() const { return framebufferHeight_; }
+    void setDesignSize(const Size& designSize);
+    const Size& getDesignSize() const { return designSize_; }
+
+    void beginFrame() override;
+    void endFrame() override;
+    void drawQuads(Texture* texture, const BlendFunc& blend, const Quad* quads, size_t count) override;
+    void runCustom(const std::function<void()>& function) override;
+
+    void beginTarget(Texture* texture) override;
+    void endTarget() override;
+    void clear(const Color4F& color) override;
+    void pushScissor(const Rect& rect) override;
+    void popScissor() override;
+    void setColorMask(bool red, bool green, bool blue, bool alpha) override;
+    bool readPixels(int x, int y, int width, int height, uint8_t* rgba) override;
+    // The rectangle as a picture (straight alpha, as Image holds it); empty when it cannot be
+    // read. For screenshots: read before the frame is swapped away.
+    Image readImage(int x, int y, int width, int height);
+
+    // GL draw calls since the frame began (the last frame's once it has ended).
+    size_t getDrawCallCount() const { return drawCalls_; }
+    // Texture uploads (whole or repeated) since the back end was made.
+    size_t getTextureUploadCount() const { return textureUploads_; }
+
+private:
+    struct Target;
+    struct Context;
+    GlRenderBackend(const Size& designSize, int framebufferWidth, int framebufferHeight);
+    bool init();
+    // Binds the texture's GL copy, uploading it first when missing or stale.
+    unsigned bindTexture(Texture* texture);
+    unsigned uploadTexture(Texture* texture);
+    void applyTarget();
+    void applyScissor();
+    void applyBlend(const BlendFunc& blend);
+    // The rectangle of the current target in GL pixel rows (origin at GL's first row).
+    void toGlBox(const Rect& rect, int box[4]) const;
+
+    Size designSize_;
+    int framebufferWidth_;
+    int framebufferHeight_;
+    std::shared_ptr<Context> context_;  // shared with every texture's GL copy
+    unsigned program_ = 0;
+    unsigned vertexBuffer_ = 0;
+    unsigned indexBuffer_ = 0;
+    unsigned whiteTexture_ = 0;  // for untextured quads
+    int projectionUniform_ = -1;
+    std::vector<Target> targets_;  // [0] is the default framebuffer
+    bool colorMask_[4] = {true, true, true, true};
+    bool blendSet_ = false;
+    BlendFunc blend_;
+    size_t drawCalls_ = 0;
+    size_t textureUploads_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GlFixture.h"
+#include "engine/base/FileUtils.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/TextLayout.h"
+
+namespace {
+
+using engine::Color4B;
+using engine::Color4F;
+using engine::Rect;
+using fixtures::kBlack;
+using fixtures::kBlue;
+using fixtures::kClear;
+using fixtures::kGreen;
+using fixtures::kRed;
+using fixtures::kWhite;
+using fixtures::near;
+using fixtures::Rgba;
+
+using GlRenderBackendTest = fixtures::GlTest;
+
+TEST_F(GlRenderBackendTest, TexturedQuadCoversExactlyItsPixelsTheRightWayUp)
+{
+    // Top half red, bottom half green: a flipped upload or projection swaps them.
+    std::vector<uint8_t> pixels;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+            pixels.insert(pixels.end(), {uint8_t(row < 4 ? 255 : 0), uint8_t(row < 4 ? 0 : 255), 0, 255});
+    engine::Image image;
+    ASSERT_TRUE(image.initWithRawData(pixels, 8, 8, "halves"));
+    engine::Texture* halves = keep(engine::Texture::createWithImage(image));
+
+    addClear({0, 0, 0, 1});
+    addQuad(Rect(100, 200, 40, 40), halves);
+    renderer_->render();
+
+    EXPECT_EQ(pixel(120, 235), kRed);
+    EXPECT_EQ(pixel(120, 205), kGreen);
+    // Edges: the quad covers x 100..139 and y 200..239, nothing more.
+    EXPECT_EQ(pixel(100, 201), kGreen);
+    EXPECT_EQ(pixel(139, 238), kRed);
+    EXPECT_EQ(pixel(99, 220), kBlack);
+    EXPECT_EQ(pixel(140, 220), kBlack);
+    EXPECT_EQ(pixel(120, 199), kBlack);
+    EXPECT_EQ(pixel(120, 240), kBlack);
+}
+
+TEST_F(GlRenderBackendTest, DesignSpaceIsStretchedOverAnyWindowSize)
+{
+    struct Case {
+        int width, height;
+    };
+    for (Case window : {Case{640, 960}, Case{320, 480}, Case{1080, 1920}, Case{800, 600}}) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        makeSurface(window.width, window.height);
+        ASSERT_EQ(backend_->getFramebufferWidth(), window.width);
+        engine::Texture* red = solidTexture(2, 2, kRed);
+        addClear({0, 0, 0, 1});
+        // The middle half of the design area in both directions.
+        addQuad(Rect(160, 240, 320, 480), red);
+        renderer_->render();
+        int left = window.width / 4, right = window.width * 3 / 4;
+        int bottom = window.height / 4, top = window.height * 3 / 4;
+        EXPECT_EQ(pixel(left, bottom), kRed);
+        EXPECT_EQ(pixel(right - 1, top - 1), kRed);
+        EXPECT_EQ(pixel(left - 1, bottom), kBlack);
+        EXPECT_EQ(pixel(right, top - 1), kBlack);
+        EXPECT_EQ(pixel(left, bottom - 1), kBlack);
+        EXPECT_EQ(pixel(right - 1, top), kBlack);
+    }
+}
+
+TEST_F(GlRenderBackendTest, OpacityAndBlendFunctionsGiveTheExpectedColour)
+{
+    struct Case {
+        const char* name;
+        Rgba texel;  // straight alpha, as decoded
+        Color4B vertex;  // premultiplied
+        engine::BlendFunc blend;
+        Rgba expected;  // over opaque blue
+    };
+    const Case cases[] = {
+        {"opaque red at half opacity", kRed, engine::premultipliedColor({255, 255, 255}, 128),
+         engine::blend::premultiplied, {128, 0, 127, 255}},
+        {"half transparent red texel", {255, 0, 0, 128}, {255, 255, 255, 255}, engine::blend::premultiplied,
+         {128, 0, 127, 255}},
+        {"tinted green by the vertex colour", kWhite, engine::premultipliedColor({0, 255, 0}, 255),
+         engine::blend::premultiplied, kGreen},
+        {"fully transparent", kRed, engine::premultipliedColor({255, 255, 255}, 0), engine::blend::premultiplied,
+         kBlue},
+        {"additive", kRed, {255, 255, 255, 255}, engine::blend::additive, {255, 0, 255, 255}},
+        {"opaque replaces, alpha included", {255, 0, 0, 128}, {255, 255, 255, 255}, engine::blend::opaque,
+         {128, 0, 0, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Texture* texture = solidTexture(4, 4, c.texel);
+        addClear({0, 0, 1, 1});
+        addQuad(Rect(0, 0, 64, 64), texture, c.vertex, c.blend);
+        renderer_->render();
+        EXPECT_TRUE(near(pixel(32, 32), c.expected));
+    }
+    // An untextured quad is drawn in its vertex colour alone.
+    addClear({0, 0, 0, 1});
+    addQuad(Rect(0, 0, 64, 64), nullptr, engine::premultipliedColor({255, 255, 0}, 255));
+    renderer_->render();
+    EXPECT_EQ(pixel(10, 10), (Rgba{255, 255, 0, 255}));
+}
+
+TEST_F(GlRenderBackendTest, OneDrawCallPerBatchOfOneTexture)
+{
+    engine::Texture* red = solidTexture(2, 2, kRed);
+    engine::Texture* green = solidTexture(2, 2, kGreen);
+    addClear({0, 0, 0, 1});
+    addQuad(Rect(0, 0, 10, 10), red);
+    addQuad(Rect(20, 0, 10, 10), red);
+    renderer_->render();
+    EXPECT_EQ(backend_->getDrawCallCount(), 1u);
+    EXPECT_EQ(pixel(5, 5), kRed);
+    EXPECT_EQ(pixel(25, 5), kRed);
+    EXPECT_EQ(pixel(15, 5), kBlack);
+
+    addQuad(Rect(0, 0, 10, 10), red);
+    addQuad(Rect(20, 0, 10, 10), green);
+    addQuad(Rect(40, 0, 10, 10), red);
+    renderer_->render();
+    EXPECT_EQ(backend_->getDrawCallCount(), 3u);
+    EXPECT_EQ(pixel(25, 5), kGreen);
+    EXPECT_EQ(pixel(45, 5), kRed);
+}
+
+TEST_F(GlRenderBackendTest, BatchBeyondSixteenBitIndicesIsDrawnWhole)
+{
+    // 20,000 one-point quads in rows: more vertices than 16-bit indices reach in one draw.
+    engine::Texture* white = solidTexture(1, 1, kWhite);
+    std::vector<engine::Quad> quads;
+    for (int i = 0; i < 20000; ++i) quads.push_back(quad(Rect(float(i % 200), float(i / 200), 1, 1), white));
+    addClear({0, 0, 0, 1});
+    renderer_->addQuads(white, quads.data(), quads.size());
+    renderer_->render();
+    EXPECT_EQ(backend_->getDrawCallCount(), 2u);
+    EXPECT_EQ(pixel(0, 0), kWhite);
+    EXPECT_EQ(pixel(199, 99), kWhite);  // the last quad
+    EXPECT_EQ(pixel(200, 99), kBlack);
+    EXPECT_EQ(pixel(0, 100), kBlack);
+}
+
+TEST_F(GlRenderBackendTest, TextureIsUploadedAgainOnlyWhenItsPixelsChange)
+{
+    engine::Texture* texture = solidTexture(2, 2, kRed);
+    for (int frame = 0; frame < 3; ++frame) {
+        addQuad(Rect(0, 0, 8, 8), texture);
+        renderer_->render();
+    }
+    EXPECT_EQ(backend_->getTextureUploadCount(), 1u);
+    EXPECT_EQ(pixel(4, 4), kRed);
+
+    const uint8_t green[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    texture->updatePixels(0, 0, 2, 2, green);
+    addQuad(Rect(0, 0, 8, 8), texture);
+    renderer_->render();
+    EXPECT_EQ(backend_->getTextureUploadCount(), 2u);
+    EXPECT_EQ(pixel(4, 4), kGreen);
+}
+
+TEST_F(GlRenderBackendTest, ScissorClipsNestedAndRestores)
+{
+    engine::Texture* white = solidTexture(1, 1, kWhite);
+    engine::Texture* red = solidTexture(1, 1, kRed);
+    addClear({0, 0, 0, 1});
+    renderer_->addCustom([this] { backend_->pushScissor(Rect(100, 100, 200, 200)); });
+    addQuad(Rect(0, 0, 640, 960), white);
+    renderer_->addCustom([this] { backend_->pushScissor(Rect(250, 250, 200, 200)); });
+    addQuad(Rect(0, 0, 640, 960), red);  // only where both clips overlap: 250..299
+    renderer_->addCustom([this] { backend_->popScissor(); });
+    addQuad(Rect(0, 0, 10, 10), red);  // back inside the outer clip only: outside it, dropped
+    addQuad(Rect(100, 100, 10, 10), red);
+    renderer_->addCustom([this] { backend_->popScissor(); });
+    addQuad(Rect(600, 900, 10, 10), white);  // no clip any more
+    renderer_->render();
+
+    EXPECT_EQ(pixel(100, 100), kRed);
+    EXPECT_EQ(pixel(150, 150), kWhite);
+    EXPECT_EQ(pixel(299, 299), kRed);
+    EXPECT_EQ(pixel(260, 260), kRed);
+    EXPECT_EQ(pixel(249, 260), kWhite);
+    EXPECT_EQ(pixel(99, 150), kBlack);
+    EXPECT_EQ(pixel(300, 150), kBlack);
+    EXPECT_EQ(pixel(150, 300), kBlack);
+    EXPECT_EQ(pixel(350, 350), kBlack);  // inside the inner clip, outside the outer
+    EXPECT_EQ(pixel(5, 5), kBlack);
+    EXPECT_EQ(pixel(605, 905), kWhite);
+
+    // A clip left open does not leak into the next frame.
+    renderer_->addCustom([this] { backend_->pushScissor(Rect(0, 0, 1, 1)); });
+    renderer_->render();
+    addQuad(Rect(0, 0, 640, 960), red);
+    renderer_->render();
+    EXPECT_EQ(pixel(600, 900), kRed);
+}
+
+TEST_F(GlRenderBackendTest, ScissorIsInDesignPointsOnAScaledWindow)
+{
+    makeSurface(320, 480);
+    engine::Texture* white = solidTexture(1, 1, kWhite);
+    addClear({0, 0, 0, 1});
+    renderer_->addCustom([this] { backend_->pushScissor(Rect(100, 200, 200, 400)); });
+    addQuad(Rect(0, 0, 640, 960), white);
+    renderer_->addCustom([this] { backend_->popScissor(); });
+    renderer_->render();
+    EXPECT_EQ(pixel(50, 100), kWhite);
+    EXPECT_EQ(pixel(149, 299), kWhite);
+    EXPECT_EQ(pixel(49, 100), kBlack);
+    EXPECT_EQ(pixel(150, 100), kBlack);
+    EXPECT_EQ(pixel(50, 300), kBlack);
+}
+
+TEST_F(GlRenderBackendTest, ColorMaskBlocksChannelsButNotTheClear)
+{
+    engine::Texture* white = solidTexture(1, 1, kWhite);
+    renderer_->addCustom([this] {
+        backend_->clear({0, 0, 0, 0});
+        backend_->setColorMask(true, false, false, true);
+    });
+    addQuad(Rect(0, 0, 20, 20), white);
+    renderer_->addCustom([this] { backend_->setColorMask(false, true, false, true); });
+    addQuad(Rect(10, 0, 20, 20), white);
+    renderer_->addCustom([this] { backend_->clear({0, 0, 1, 1}); });  // all channels, whatever the mask
+    renderer_->render();
+    EXPECT_EQ(pixel(100, 100), kBlue);
+
+    renderer_->addCustom([this] {
+        backend_->clear({0, 0, 0, 0});
+        backend_->setColorMask(true, false, false, true);
+    });
+    addQuad(Rect(0, 0, 20, 20), white);
+    renderer_->addCustom([this] { backend_->setColorMask(false, true, false, true); });
+    addQuad(Rect(10, 0, 20, 20), white);
+    renderer_->render();
+    EXPECT_EQ(pixel(5, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(15, 5), (Rgba{255, 255, 0, 255}));  // both passes, each its own channel
+    EXPECT_EQ(pixel(25, 5), (Rgba{0, 255, 0, 255}));
+
+    // Every frame starts with all channels.
+    addQuad(Rect(0, 0, 30, 20), white);
+    renderer_->render();
+    EXPECT_EQ(pixel(25, 5), kWhite);
+}
+
+TEST_F(GlRenderBackendTest, CustomCommandRunsBetweenTheQuadsAroundIt)
+{
+    engine::Texture* red = solidTexture(1, 1, kRed);
+    engine::Texture* green = solidTexture(1, 1, kGreen);
+    std::vector<Rgba> seen;
+    addClear({0, 0, 0, 1});
+    addQuad(Rect(0, 0, 10, 10), red);
+    renderer_->addCustom([&] { seen.push_back(pixel(5, 5)); });
+    addQuad(Rect(0, 0, 10, 10), green);
+    renderer_->addCustom([&] { seen.push_back(pixel(5, 5)); });
+    renderer_->render();
+    EXPECT_EQ(seen, (std::vector<Rgba>{kRed, kGreen}));
+}
+
+TEST_F(GlRenderBackendTest, RenderTargetClearedAndDrawnIntoReadsBackAndDrawsUpright)
+{
+    engine::Texture* red = solidTexture(1, 1, kRed);
+    engine::Texture* white = solidTexture(1, 1, kWhite);
+    engine::Texture* target = keep(engine::Texture::create(64, 32));
+    std::vector<Rgba> inside;
+    std::vector<uint8_t> row(3 * 4, 9);
+    bool rowRead = false;
+    addClear({0, 0, 0, 1});
+    renderer_->addCustom([&] {
+        backend_->beginTarget(target);
+        backend_->clear({0, 0, 1, 1});
+        // Drawn from a nested render, as a render texture node does.
+        addQuad(Rect(0, 0, 16, 8), red);
+        renderer_->addCustom([&] { backend_->pushScissor(Rect(32, 16, 32, 16)); });
+        addQuad(Rect(0, 0, 64, 32), white, engine::premultipliedColor({0, 255, 0}, 255));
+        renderer_->addCustom([&] { backend_->popScissor(); });
+        renderer_->render();
+        inside = {pixel(0, 0), pixel(15, 7), pixel(16, 0), pixel(0, 8), pixel(63, 31), pixel(31, 15)};
+        // Partly outside the target: the outside reads as zero.
+        rowRead = backend_->readPixels(62, 31, 3, 1, row.data());
+        backend_->endTarget();
+    });
+    // The target's picture drawn on the screen, the right way up.
+    addQuad(Rect(200, 300, 64, 32), target);
+    renderer_->render();
+
+    ASSERT_EQ(inside.size(), 6u);
+    EXPECT_EQ(inside[0], kRed);
+    EXPECT_EQ(inside[1], kRed);
+    EXPECT_EQ(inside[2], kBlue);
+    EXPECT_EQ(inside[3], kBlue);
+    EXPECT_EQ(inside[4], kGreen);  // the clip is in the target's own points
+    EXPECT_EQ(inside[5], kBlue);
+    EXPECT_TRUE(rowRead);
+    EXPECT_EQ(row, (std::vector<uint8_t>{0, 255, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0}));
+
+    EXPECT_EQ(pixel(200, 300), kRed);
+    EXPECT_EQ(pixel(215, 307), kRed);
+    EXPECT_EQ(pixel(200, 308), kBlue);
+    EXPECT_EQ(pixel(263, 331), kGreen);
+    EXPECT_EQ(pixel(199, 300), kBlack);
+    EXPECT_EQ(pixel(100, 100), kBlack);  // the target's clear stayed in the target
+}
+
+TEST_F(GlRenderBackendTest, ReadImageGivesTopRowFirstWithStraightAlpha)
+{
+    engine::Texture* red = solidTexture(1, 1, kRed);
+    renderer_->addCustom([this] { backend_->clear({0, 0, 0, 0}); });
+    addQuad(Rect(0, 1, 1, 1), red, engine::premultipliedColor({255, 255, 255}, 128));
+    renderer_->render();
+    engine::Image image = backend_->readImage(0, 0, 2, 2);
+    ASSERT_EQ(image.getWidth(), 2);
+    ASSERT_EQ(image.getHeight(), 2);
+    const auto& p = image.getPixels();
+    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {255, 0, 0, 128}));  // top-left: y = 1
+    EXPECT_EQ((Rgba{p[8], p[9], p[10], p[11]}), kClear);              // bottom-left
+    EXPECT_TRUE(backend_->readImage(0, 0, 0, 5).isEmpty());
+}
+
+TEST_F(GlRenderBackendTest, TextFromTheSharedAtlasInksOnlyInsideItsBox)
+{
+    engine::FileUtils::getInstance().setSearchPaths({});
+    std::vector<engine::TextLayout> labels(2);
+    ASSERT_TRUE(labels[0].layout("吾輩は猫である", "kiloji.ttf", 32));
+    ASSERT_TRUE(labels[1].layout("名前はまだ無い", "kiloji.ttf", 32));
+    const engine::Vec2 origins[2] = {{100, 600}, {100, 500}};
+
+    addClear({0, 0, 0, 1});
+    for (size_t label = 0; label < labels.size(); ++label) {
+        for (const engine::PlacedGlyph& glyph : labels[label].getGlyphs()) {
+            if (!glyph.texture) continue;
+            engine::Quad q = engine::makeQuad(Rect(glyph.position, glyph.size),
+                                              engine::AffineTransform::translation(origins[label].x, origins[label].y),
+                                              {255, 255, 255, 255}, glyph.textureRect,
+                                              float(glyph.texture->getPixelsWide()),
+                                              float(glyph.texture->getPixelsHigh()));
+            renderer_->addQuads(glyph.texture, &q, 1);
+        }
+    }
+    renderer_->render();
+    // Both labels sit on one atlas page: one draw call, no texture per label.
+    EXPECT_EQ(backend_->getDrawCallCount(), 1u);
+    EXPECT_EQ(engine::GlyphAtlas::getInstance().getPages().size(), 1u);
+
+    for (size_t label = 0; label < labels.size(); ++label) {
+        SCOPED_TRACE(label);
+        engine::Size box = labels[label].getContentSize();
+        int left = int(origins[label].x) - 4, bottom = int(origins[label].y) - 4;
+        int width = int(box.width) + 8, height = int(box.height) + 8;
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        ASSERT_TRUE(backend_->readPixels(left, bottom, width, height, pixels.data()));
+        int inked = 0, inkedOutside = 0;
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const uint8_t* p = &pixels[(size_t(row) * size_t(width) + size_t(column)) * 4];
+                if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+                int x = left + column, y = bottom + height - 1 - row;
+                bool inBox = x >= origins[label].x && x < origins[label].x + box.width && y >= origins[label].y &&
+                             y < origins[label].y + box.height;
+                ++(inBox ? inked : inkedOutside);
+            }
+        }
+        // Seven ideographs and kana of 32 points ink a good share of their box.
+        EXPECT_GT(inked, int(box.width * box.height / 10));
+        EXPECT_EQ(inkedOutside, 0);
+    }
+}
+
+}  // namespace
