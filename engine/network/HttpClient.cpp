@@ -1,0 +1,295 @@
+#include "engine/network/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/EngineThreadQueue.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+
+namespace engine {
+namespace {
+
+// What the worker needs of a request, copied on the engine thread when it is sent.
+struct Job {
+    uint64_t id = 0;
+    std::string url;
+    size_t maxBodySize = 0;
+    long connectTimeout = 0;
+    long readTimeout = 0;
+};
+
+struct Outcome {
+    bool succeeded = false;
+    long responseCode = 0;
+    std::vector<char> body;
+    std::string errorText;
+};
+
+struct Transfer {
+    std::vector<char> body;
+    size_t maxBodySize = 0;
+    bool overflowed = false;
+    const std::atomic<bool>* stopping = nullptr;
+};
+
+std::string bodyTooLargeText(size_t cap)
+{
+    return "body larger than " + std::to_string(cap) + " bytes";
+}
+
+size_t writeBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t bytes = size * count;
+    if (transfer->stopping->load()) return 0;
+    if (bytes > transfer->maxBodySize - transfer->body.size()) {
+        transfer->overflowed = true;
+        return 0;  // anything but `bytes` makes curl abort the transfer
+    }
+    transfer->body.insert(transfer->body.end(), data, data + bytes);
+    return bytes;
+}
+
+int checkStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Transfer*>(user)->stopping->load() ? 1 : 0;
+}
+
+// Restricts the request and its redirects to http and https. False if this libcurl cannot.
+bool restrictProtocols(CURL* curl)
+{
+#if LIBCURL_VERSION_NUM >= 0x075500
+    return curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+#else
+    long allowed = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    return curl_easy_setopt(curl, CURLOPT_PROTOCOLS, allowed) == CURLE_OK
+        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, allowed) == CURLE_OK;
+#endif
+}
+
+Outcome perform(const Job& job, const std::atomic<bool>& stopping)
+{
+    Outcome outcome;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        outcome.errorText = "could not create a curl handle";
+        return outcome;
+    }
+    if (!restrictProtocols(curl)) {
+        curl_easy_cleanup(curl);
+        outcome.errorText = "this libcurl cannot restrict protocols to http and https; request refused";
+        return outcome;
+    }
+
+    Transfer transfer;
+    transfer.maxBodySize = job.maxBodySize;
+    transfer.stopping = &stopping;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+
+    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, job.connectTimeout);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, job.readTimeout);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBodySize));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
+    curl_easy_cleanup(curl);
+
+    if (transfer.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
+        outcome.errorText = bodyTooLargeText(job.maxBodySize);
+    } else if (result != CURLE_OK) {
+        outcome.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+    } else if (outcome.responseCode < 200 || outcome.responseCode > 299) {
+        outcome.errorText = "HTTP status " + std::to_string(outcome.responseCode);
+        outcome.body = std::move(transfer.body);
+    } else {
+        outcome.succeeded = true;
+        outcome.body = std::move(transfer.body);
+    }
+    return outcome;
+}
+
+HttpClient* instance = nullptr;
+
+}  // namespace
+
+struct HttpClient::Shared {
+    // Between the engine thread and the worker.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::atomic<bool> stopping{false};  // written under `mutex`; read by transfers without it
+
+    // Engine thread only.
+    HttpClient* client = nullptr;  // null once the client has shut down
+    std::unordered_map<uint64_t, HttpRequest*> sent;  // each retained until completed or dropped
+    uint64_t nextId = 1;
+
+    // Runs on the engine thread at the step after the worker posted the outcome.
+    void deliver(uint64_t id, Outcome& outcome)
+    {
+        if (!client) return;
+        auto found = sent.find(id);
+        if (found == sent.end()) return;
+        HttpRequest* request = found->second;
+        sent.erase(found);
+
+        auto* response = new HttpResponse(request);
+        response->setSucceed(outcome.succeeded);
+        response->setResponseCode(outcome.responseCode);
+        response->setBody(std::move(outcome.body));
+        response->setErrorBuffer(outcome.errorText);
+        completeRequest(client, request, response);
+        response->release();
+        request->release();
+    }
+};
+
+namespace {
+
+void workerLoop(std::shared_ptr<HttpClient::Shared> shared)
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return shared->stopping.load() || !shared->jobs.empty(); });
+            if (shared->stopping.load()) return;
+            job = std::move(shared->jobs.front());
+            shared->jobs.pop_front();
+        }
+        Outcome outcome = perform(job, shared->stopping);
+        // Posting under the lock: once shutdown has set `stopping` under it, nothing more is posted,
+        // so no completion reaches a queue that is being torn down at exit.
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->stopping.load()) return;
+        uint64_t id = job.id;
+        EngineThreadQueue::getInstance().post(
+            [shared, id, outcome = std::move(outcome)]() mutable { shared->deliver(id, outcome); });
+    }
+}
+
+}  // namespace
+
+HttpClient* HttpClient::getInstance()
+{
+    if (!instance) instance = new HttpClient();
+    return instance;
+}
+
+void HttpClient::destroyInstance()
+{
+    HttpClient* client = instance;
+    instance = nullptr;
+    delete client;
+}
+
+HttpClient::HttpClient()
+    : shared_(std::make_shared<Shared>())
+{
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)curlReady;
+    shared_->client = this;
+    // The queue is created before the exit hook is registered, so the hook runs before the queue is
+    // destroyed: a worker still transferring at exit never posts into a destroyed queue.
+    EngineThreadQueue::getInstance();
+    static const bool exitHookSet = std::atexit([] {
+        if (instance) {
+            std::lock_guard<std::mutex> lock(instance->shared_->mutex);
+            instance->shared_->stopping.store(true);
+        }
+    }) == 0;
+    (void)exitHookSet;
+}
+
+HttpClient::~HttpClient()
+{
+    shutdown();
+}
+
+void HttpClient::shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->stopping.store(true);
+        shared_->jobs.clear();
+    }
+    shared_->wake.notify_all();
+    // The worker aborts its transfer at curl's next progress check and ends by itself; it holds
+    // its own share of the state, so nothing here has to wait for it.
+    if (worker_.joinable()) worker_.detach();
+
+    shared_->client = nullptr;
+    auto sent = std::move(shared_->sent);
+    shared_->sent.clear();
+    for (auto& entry : sent) {
+        dropRequest(entry.second);
+        entry.second->release();
+    }
+}
+
+void HttpClient::setTimeoutForConnect(int seconds)
+{
+    connectTimeout_ = seconds;
+}
+
+void HttpClient::setTimeoutForRead(int seconds)
+{
+    readTimeout_ = seconds;
+}
+
+void HttpClient::send(HttpRequest* request)
+{
+    if (!request) return;
+    request->retain();
+    Job job;
+    job.id = shared_->nextId++;
+    job.url = request->getUrl();
+    job.maxBodySize = request->getMaxBodySize();
+    job.connectTimeout = connectTimeout_;
+    job.readTimeout = readTimeout_;
+    shared_->sent.emplace(job.id, request);
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->jobs.push_back(std::move(job));
+    }
+    shared_->wake.notify_one();
+    if (!worker_.joinable()) worker_ = std::thread(workerLoop, shared_);
+}
+
+size_t HttpClient::getPendingCount() const
+{
+    return shared_->sent.size();
+}
+
+void HttpClient::completeRequest(HttpClient* client, HttpRequest* request, HttpResponse* response)
+{
+    request->complete(client, response);
+}
+
+void HttpClient::dropRequest(HttpRequest* request)
+{
+    request->dropCallback();
+}
+
+}  // namespace engine

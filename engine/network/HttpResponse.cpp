@@ -1,0 +1,18 @@
+#include "engine/network/HttpResponse.h"
+
+#include "engine/network/HttpRequest.h"
+
+namespace engine {
+
+HttpResponse::HttpResponse(HttpRequest* request)
+    : request_(request)
+{
+    if (request_) request_->retain();
+}
+
+HttpResponse::~HttpResponse()
+{
+    if (request_) request_->release();
+}
+
+}  // namespace engine
