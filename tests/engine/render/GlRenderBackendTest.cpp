@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "GlFixture.h"
+#include "support/TemporaryFolder.h"
 #include "engine/base/FileUtils.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/PngWriter.h"
 #include "engine/render/TextLayout.h"
 
 namespace {
@@ -324,6 +326,15 @@ TEST_F(GlRenderBackendTest, ReadImageGivesTopRowFirstWithStraightAlpha)
     EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {255, 0, 0, 128}));  // top-left: y = 1
     EXPECT_EQ((Rgba{p[8], p[9], p[10], p[11]}), kClear);              // bottom-left
     EXPECT_TRUE(backend_->readImage(0, 0, 0, 5).isEmpty());
+
+    // As a screenshot file, decoded again.
+    testsupport::TemporaryFolder folder;
+    ASSERT_TRUE(engine::PngWriter::write(image, folder.file("shot.png")));
+    engine::Image decoded;
+    ASSERT_TRUE(decoded.initWithImageFile(folder.file("shot.png")));
+    EXPECT_EQ(decoded.getPixels(), image.getPixels());
+    EXPECT_FALSE(engine::PngWriter::write(image, folder.file("missing/shot.png")));
+    EXPECT_FALSE(engine::PngWriter::write(engine::Image(), folder.file("empty.png")));
 }
 
 TEST_F(GlRenderBackendTest, TextFromTheSharedAtlasInksOnlyInsideItsBox)
