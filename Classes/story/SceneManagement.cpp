@@ -1,0 +1,318 @@
+#include "story/SceneManagement.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "android/HostBridge.h"
+#include "audio/CSound.h"
+#include "engine/base/Log.h"
+#include "engine/base/WallClock.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/EventListenerTouchOneByOne.h"
+#include "engine/runtime/TransitionFade.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "persistence/CSaveData.h"
+#include "story/CScenarioCsv.h"
+#include "story/SceneModeTable.h"
+#include "story/kScenarioData.h"
+#include "text/StringFunctions.h"
+
+namespace {
+
+constexpr int kGameMode = 2;
+constexpr int kRecoveryMode = 5;
+constexpr int kEndingMode = 10;
+constexpr int32_t kFreshHealSeconds = 1800;
+constexpr int32_t kHealCap = 1800;
+constexpr int32_t kReviewedHealCap = 3600;
+constexpr float kFadeSeconds = 0.5f;
+constexpr int kChoicesZOrder = 1000;
+constexpr const char* kButtonEffect = "ef_button.mp3";
+constexpr const char* kChoicesLayout = "ChoicesLayer.ccbi";
+
+// Token i of a line; a token the line does not have reads as empty.
+const std::string& token(const std::vector<std::string>& tokens, size_t i)
+{
+    static const std::string empty;
+    return i < tokens.size() ? tokens[i] : empty;
+}
+
+int number(const std::vector<std::string>& tokens, size_t i)
+{
+    return std::atoi(token(tokens, i).c_str());
+}
+
+void copyIntoSaveData(const kSceneMgr& state) { std::memcpy(&saveData.sceneMgr, &state, sizeof state); }
+
+}  // namespace
+
+SceneManagement::SceneManagement()
+    : buttonFlag(false),
+      waitFlag(false),
+      restoreFlag(false),
+      playerSprite(nullptr),
+      owner(nullptr),
+      choicesNode(nullptr),
+      choicesMsg(nullptr),
+      btnChoices1(nullptr),
+      btnChoices2(nullptr),
+      sound(CSound::getSingleton()),
+      sceneMgr(),
+      scenarioCsv(CScenarioCsv::getSingleton()),
+      scenarioData(scenarioCsv->getData(false)),
+      panelListener(nullptr)
+{
+}
+
+SceneManagement::~SceneManagement() { engine::log("SceneManagement Destructor"); }
+
+void SceneManagement::copy(SceneManagement* source, bool restore)
+{
+    sceneMgr = source->sceneMgr;
+    restoreFlag = restore;
+}
+
+bool SceneManagement::setButtonFlag(bool withSound)
+{
+    if (buttonFlag || waitFlag) return false;
+    buttonFlag = true;
+    if (withSound) sound->playEffectMusic(kButtonEffect, false);
+    return true;
+}
+
+void SceneManagement::saveState()
+{
+    copyIntoSaveData(sceneMgr);
+    saveData.writeSaveData();
+}
+
+void SceneManagement::setTimerReNew()
+{
+    const int32_t now = static_cast<int32_t>(engine::WallClock::now());
+    if (sceneMgr.healStamp == 0) {
+        sceneMgr.healStamp = now;
+        sceneMgr.healSeconds = kFreshHealSeconds;
+    } else {
+        const int32_t cap = saveData.reviewed == 1 ? kReviewedHealCap : kHealCap;
+        // In 64 bits: a stamp from a far-off clock must not overflow the sum.
+        const int64_t banked = int64_t{sceneMgr.healSeconds} + (int64_t{now} - sceneMgr.healStamp);
+        sceneMgr.healSeconds = static_cast<int32_t>(banked > cap ? cap : banked);
+        sceneMgr.healStamp = now;
+    }
+    saveState();
+}
+
+void SceneManagement::load(bool startScreen, bool reload)
+{
+    sceneMgr = saveData.sceneMgr;
+    if (startScreen && reload) {
+        if (sceneMgr.mode == kRecoveryMode) {
+            sceneMgr.mode = kGameMode;
+            saveData.sceneMgr.mode = kGameMode;
+            setTimerReNew();
+        } else if (sceneMgr.mode == kEndingMode) {
+            setTimerReNew();
+            setModeChange(kEndingMode, true);
+            return;
+        } else {
+            setTimerReNew();
+        }
+    }
+    scenarioCsv->setFileNo(sceneMgr.fileNo);
+    scenarioData = scenarioCsv->getData(reload);
+    if (!startScreen) return;
+
+    if (sceneMgr.lineNo == 0 && scenarioData && !scenarioData->lines.empty()
+        && scenarioData->isCommand[0] && scenarioData->lines[0][0] == "modechange") {
+        sceneMgr.lineNo = 1;
+        sceneMgr.sectionLine = 1;
+        setModeChange(number(scenarioData->lines[0], 1), false);
+        return;
+    }
+    setModeChange(sceneMgr.mode, true);
+}
+
+void SceneManagement::setModeChange(int mode, bool restore)
+{
+    const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
+    if (!entry) {
+        engine::log("SceneManagement: screen mode %d is not in the mode table; opening the main "
+                    "reading screen (mode %d) instead", mode, kGameMode);
+        mode = kGameMode;
+        entry = SceneModeTable::find(mode);
+    }
+    sceneMgr.mode = mode;
+    visibleAdfurikun();
+    if (mode == kEndingMode) {
+        saveData.endingSeen = 1;
+        saveState();
+    }
+    if (!entry) {
+        engine::log("SceneManagement: no screen is registered for mode %d; the current screen stays",
+                    mode);
+        return;
+    }
+
+    // A copy: the screen's start may switch modes again, and the row must outlive that.
+    const SceneModeTable::Entry row = *entry;
+    engine::Scene* scene = row.build ? row.build(row) : nullptr;
+    if (!scene) scene = engine::Scene::create();
+    SceneManagement* screen = SceneModeTable::managerOf(scene);
+    if (screen) {
+        screen->copy(this, restore);
+        if (row.start) row.start(screen);
+    } else {
+        engine::log("SceneManagement: \"%s\" gave no %s screen for mode %d; showing an empty scene",
+                    row.layoutFile.c_str(), row.className.c_str(), mode);
+    }
+    engine::Director::getInstance().replaceScene(engine::TransitionFade::create(kFadeSeconds, scene));
+}
+
+void SceneManagement::fileChange(int fileNo, bool save)
+{
+    sceneMgr.fileNo = fileNo;
+    sceneMgr.lineNo = -1;
+    sceneMgr.sectionLine = 0;
+    scenarioCsv->setFileNo(fileNo);
+    scenarioData = scenarioCsv->getData(true);
+    if (save) saveState();
+}
+
+void SceneManagement::setPlayerView(int n)
+{
+    if (!playerSprite) return;
+    char fileName[32];
+    std::snprintf(fileName, sizeof fileName, "playview%03d.png", n);
+    engine::Sprite* picture = engine::Sprite::create(fileName);
+    if (!picture) {
+        engine::log("SceneManagement: character picture \"%s\" cannot be loaded; the picture stays",
+                    fileName);
+        return;
+    }
+    playerSprite->setTexture(picture->getTexture());
+}
+
+std::string SceneManagement::next(bool save, kSceneMgr* record)
+{
+    const bool replay = record != nullptr;
+    kSceneMgr& state = replay ? *record : sceneMgr;
+    std::string result;
+    // The recursive chain of the step is a loop here: each line is acted on, the cursor advanced
+    // and (in normal reading) the state copied into saveData before the next line; the one
+    // write of the step comes after the whole chain.
+    for (bool firstLine = true;; firstLine = false) {
+        if (!scenarioData || state.lineNo < 0
+            || static_cast<size_t>(state.lineNo) >= scenarioData->lines.size()) {
+            // Past the end nothing moves, so there is nothing to write either.
+            if (firstLine) return result;
+            break;
+        }
+        // Copied: "filechange" reloads the script, which frees the current lines.
+        const std::vector<std::string> tokens = scenarioData->lines[state.lineNo];
+        bool continues = false;
+
+        if (!scenarioData->isCommand[state.lineNo]) {
+            result += tokens[0].empty() ? std::string("\n") : tokens[0];
+            continues = true;
+        } else {
+            const std::string& keyword = tokens[0];
+            if (replay && (keyword == "modechange" || keyword == "filechange")) {
+                // A replay covers one section of one file; meeting either line means the saved
+                // cursor lies past the section, so the replay ends here and the screen's replay
+                // loop sees the cursor stand still.
+                return result;
+            }
+            if (keyword == "modechange") {
+                waitFlag = true;
+                state.gejiMax = 0;
+                saveData.sceneMgr.gejiMax = 0;
+                state.lineNo += 1;
+                state.sectionLine = state.lineNo;
+                copyIntoSaveData(state);
+                if (save && firstLine) saveData.writeSaveData();
+                setModeChange(number(tokens, 1), false);
+                if (firstLine) return std::string();
+                break;
+            } else if (keyword == "setgeji") {
+                state.gejiMax = number(tokens, 1);
+                state.gejiCount = 0;
+                continues = true;
+            } else if (keyword == "filechange") {
+                state.fileNo = number(tokens, 1);
+                state.lineNo = -1;
+                state.sectionLine = 0;
+                scenarioCsv->setFileNo(sceneMgr.fileNo);
+                scenarioData = scenarioCsv->getData(true);
+                continues = true;
+            } else if (keyword == "endbgm") {
+                sound->stopBackMusic();
+                continues = true;
+            } else if (keyword == "viewchange") {
+                state.playerView = number(tokens, 1);
+                setPlayerView(state.playerView);
+                continues = true;
+            } else if (keyword == "playeffect") {
+                sound->playEffectMusic(token(tokens, 1).c_str(), false);
+                continues = true;
+            } else if (keyword.compare(0, 7, "getdata") == 0) {
+                state.gejiTarget = number(tokens, 1);
+            }
+        }
+
+        state.lineNo += 1;
+        if (!replay) copyIntoSaveData(state);
+        if (!continues) break;
+    }
+    if (save && !replay) saveData.writeSaveData();
+    return result;
+}
+
+int SceneManagement::getNextPtr(std::string label, int start)
+{
+    if (!scenarioData) return -1;
+    const int count = static_cast<int>(scenarioData->lines.size());
+    for (int i = start < 0 ? 0 : start; i < count; ++i) {
+        const std::vector<std::string>& tokens = scenarioData->lines[i];
+        if (tokens.size() == 1 && tokens[0] == label) return i;
+    }
+    return -1;
+}
+
+std::string SceneManagement::choices1Click() { return answerChoice(choice1Label); }
+
+std::string SceneManagement::choices2Click() { return answerChoice(choice2Label); }
+
+std::string SceneManagement::answerChoice(const std::string& label)
+{
+    sound->playEffectMusic(kButtonEffect, false);
+    closeChoicesNode();
+    const int found = getNextPtr(label, sceneMgr.lineNo);
+    if (found < 0) {
+        engine::log("SceneManagement: choice label \"%s\" is not found after line %d of "
+                    "scenario%d.txt; reading goes on after the choice",
+                    label.c_str(), sceneMgr.lineNo - 1, sceneMgr.fileNo);
+        waitFlag = false;
+        return std::string();
+    }
+    sceneMgr.lineNo = found + 1;
+    sceneMgr.sectionLine = sceneMgr.lineNo;
+    saveState();
+    waitFlag = false;
+    return next(true, nullptr);
+}
+
+void SceneManagement::closeChoicesNode()
+{
+    if (!choicesNode) return;
+    if (panelListener) {
+        engine::Director::getInstance().getEventDispatcher().removeEventListener(panelListener);
+        panelListener = nullptr;
+    }
+    if (owner) owner->removeChild(choicesNode, true);
+    choicesNode = nullptr;
+}

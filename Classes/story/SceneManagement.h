@@ -1,0 +1,103 @@
+// The story state of one screen and the machinery that acts on it: restoring it from the save
+// record, switching screen modes and script files, the click guard, the recovery timer, the
+// character picture, and the interpreter step with its two-way choices.
+//
+// Every story screen derives from this class (after the engine's layer), so each screen carries
+// its own manager; on a mode switch the old screen's manager builds the new screen through the
+// mode table (SceneModeTable) and hands its record over. Progress is saved by write-through:
+// the fourteen sceneMgr words are copied into saveData and the record is sent to the host.
+//
+// Every pointer member is borrowed: the scene graph or a singleton owns what it points to.
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "persistence/kSceneMgr.h"
+
+class CScenarioCsv;
+class CSound;
+struct kScenarioData;
+
+namespace engine {
+class ControlButton;
+class EventListenerTouchOneByOne;
+class Label;
+class Layer;
+class Node;
+class Sprite;
+}  // namespace engine
+
+class SceneManagement {
+public:
+    SceneManagement();
+    virtual ~SceneManagement();
+    SceneManagement(const SceneManagement&) = delete;
+    SceneManagement& operator=(const SceneManagement&) = delete;
+
+    kSceneMgr& getSceneMgr() { return sceneMgr; }
+    // Takes the source's fourteen words and sets restoreFlag; nothing else is copied.
+    void copy(SceneManagement* source, bool restore);
+    // The click guard: refuses (false, no sound) while buttonFlag or waitFlag is set; otherwise
+    // sets buttonFlag, plays "ef_button.mp3" when asked and answers true. The screen clears
+    // buttonFlag when the handler's work is done.
+    bool setButtonFlag(bool withSound);
+    // Banks the time since healStamp into healSeconds, capped at 3600 seconds once the player
+    // has reviewed the game and 1800 otherwise; a record that was never stamped starts with
+    // 1800. Saves.
+    void setTimerReNew();
+    // Restores sceneMgr from saveData and (re)loads the script; with startScreen it also opens
+    // the screen the saved state calls for.
+    void load(bool startScreen, bool reload);
+    // Builds the screen of the mode, hands this manager's state over to it, starts it and fades
+    // over to it. A mode the table does not hold opens the main reading screen (mode 2).
+    void setModeChange(int mode, bool restore);
+    // Makes fileNo current with lineNo -1 and sectionLine 0; the caller moves lineNo to where
+    // reading starts.
+    void fileChange(int fileNo, bool save);
+    // Shows "playview%03d.png" in playerSprite; nothing on screens without one.
+    void setPlayerView(int n);
+
+    // One interpreter step from the cursor to the first line that ends a step; returns the story
+    // text gathered. With record null it reads on sceneMgr and copies the state into saveData as
+    // it goes (writing it at the end when save is true); with a record it replays on that
+    // scratch record and never touches saveData. A replay stops in front of a "modechange" or
+    // "filechange" line without acting on it.
+    std::string next(bool save, kSceneMgr* record);
+    // Answers the open choice: closes the panel and reads on after the chosen label. When the
+    // label is not found after the "choices" line, the story stays put and waitFlag is cleared so
+    // the screen's buttons work again (the next step reads on after the "choices" line).
+    std::string choices1Click();
+    std::string choices2Click();
+    // The first line at or after start that consists of exactly the one token label; -1 if none.
+    int getNextPtr(std::string label, int start);
+    void closeChoicesNode();
+
+    bool buttonFlag;
+    // A choice is open or the script has started a screen switch.
+    bool waitFlag;
+    // This screen was built to resume saved state: it replays from sectionLine.
+    bool restoreFlag;
+    engine::Sprite* playerSprite;
+    // The screen containing this manager; parent and layout owner of the choice panel.
+    engine::Layer* owner;
+    std::string choice1Label;
+    std::string choice2Label;
+    engine::Node* choicesNode;
+    engine::Label* choicesMsg;
+    engine::ControlButton* btnChoices1;
+    engine::ControlButton* btnChoices2;
+    CSound* sound;
+    kSceneMgr sceneMgr;
+    CScenarioCsv* scenarioCsv;
+    // Owned by the loader and valid until its next reload; null reads as an empty script.
+    kScenarioData* scenarioData;
+    // Swallows touches while a panel is open; null when none.
+    engine::EventListenerTouchOneByOne* panelListener;
+
+private:
+    // Copies sceneMgr into saveData and writes the record.
+    void saveState();
+    std::string answerChoice(const std::string& label);
+};
