@@ -80,7 +80,8 @@ std::unique_ptr<SdlGlSurface> SdlGlSurface::create(const GlSurfaceOptions& optio
     handles->context = SDL_GL_CreateContext(handles->window);
     if (!handles->context) {
         log("GL surface: no OpenGL ES 2 context from the \"%s\" video driver (%s); Mesa's EGL and "
-            "llvmpipe (libegl-mesa0, libgl1-mesa-dri) provide one without a display",
+            "llvmpipe (libegl-mesa0, libgl1-mesa-dri) provide one without a display; failing that, run "
+            "under xvfb-run with SDL_VIDEODRIVER=x11",
             driver.c_str(), SDL_GetError());
         return nullptr;
     }

@@ -144,6 +144,10 @@ GlRenderBackend::GlRenderBackend(const Size& designSize, int framebufferWidth, i
 std::unique_ptr<GlRenderBackend> GlRenderBackend::create(const Size& designSize, int framebufferWidth,
                                                          int framebufferHeight)
 {
+    if (designSize.width <= 0 || designSize.height <= 0) {
+        log("GL back end: design size %gx%g has no area; no back end", designSize.width, designSize.height);
+        return nullptr;
+    }
     std::unique_ptr<GlRenderBackend> backend(new GlRenderBackend(designSize, framebufferWidth, framebufferHeight));
     if (!backend->init()) return nullptr;
     return backend;
@@ -239,6 +243,11 @@ void GlRenderBackend::setFramebufferSize(int width, int height)
 
 void GlRenderBackend::setDesignSize(const Size& designSize)
 {
+    if (designSize.width <= 0 || designSize.height <= 0) {
+        log("GL back end: design size %gx%g refused; it stays %gx%g", designSize.width, designSize.height,
+            designSize_.width, designSize_.height);
+        return;
+    }
     designSize_ = designSize;
 }
 

@@ -28,7 +28,8 @@ class Image;
 
 class GlRenderBackend : public RenderBackend {
 public:
-    // Null, with a log line, when the shaders or buffers cannot be made (no current context).
+    // Null, with a log line, when the design size has no area or the shaders or buffers cannot be
+    // made (no current context).
     static std::unique_ptr<GlRenderBackend> create(const Size& designSize, int framebufferWidth,
                                                    int framebufferHeight);
     ~GlRenderBackend() override;
