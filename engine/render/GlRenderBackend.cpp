@@ -70,7 +70,10 @@ void main()
 // The GL copy of a Texture, with the framebuffer made when the texture first became a target.
 class GlTextureData : public TextureBackendData {
 public:
-    GlTextureData(std::shared_ptr<const bool> contextAlive, GLuint id) : contextAlive_(std::move(contextAlive)), id_(id) {}
+    GlTextureData(std::shared_ptr<const bool> contextAlive, GLuint id)
+        : contextAlive_(std::move(contextAlive)), id_(id)
+    {
+    }
     ~GlTextureData() override
     {
         if (!contextAlive_ || !*contextAlive_) return;
@@ -254,7 +257,8 @@ void GlRenderBackend::setDesignSize(const Size& designSize)
 void GlRenderBackend::beginFrame()
 {
     drawCalls_ = 0;
-    if (targets_.size() > 1) log("GL back end: %zu render targets were left open; back to the screen", targets_.size() - 1);
+    if (targets_.size() > 1)
+        log("GL back end: %zu render targets were left open; back to the screen", targets_.size() - 1);
     while (targets_.size() > 1) {
         if (targets_.back().texture) targets_.back().texture->release();
         targets_.pop_back();
