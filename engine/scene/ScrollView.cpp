@@ -379,11 +379,12 @@ void ScrollView::update(float dt)
 {
     if (!decelerating_) return;
     float frames = dt * 60;
-    Vec2 offset = getContentOffset() + scrollDistance_ * frames;
+    Vec2 before = getContentOffset();
     scrollDistance_ = scrollDistance_ * std::pow(kDeceleration, frames);
-    setContentOffset(offset);
+    setContentOffset(before + scrollDistance_ * frames);
     Vec2 now = getContentOffset();
-    if (!(clampToRange(now) == now) || scrollDistance_.length() < kStopDistance) {
+    // Without bounce the content stops dead at an end.
+    if (now == before || !(clampToRange(now) == now) || scrollDistance_.length() < kStopDistance) {
         decelerating_ = false;
         unscheduleUpdate();
         relocateContainer(true);

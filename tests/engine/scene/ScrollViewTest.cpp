@@ -285,6 +285,29 @@ TEST_F(ScrollViewTest, ZoomIsClampedKeepsTheCentreAndIsReported)
     step(0.125f, 3);
     EXPECT_FLOAT_EQ(view_->getZoomScale(), 1);
     EXPECT_EQ(delegate_.zooms.size(), 4u);
+
+    // Two fingers moving apart to one and a half times their distance pinch the zoom up.
+    touches().dispatchTouchBegan(1, Vec2(200, 400));
+    touches().dispatchTouchBegan(2, Vec2(300, 400));
+    touches().dispatchTouchMoved(2, Vec2(350, 400));
+    EXPECT_FLOAT_EQ(view_->getZoomScale(), 1.5f);
+    touches().dispatchTouchMoved(1, Vec2(50, 400));
+    EXPECT_FLOAT_EQ(view_->getZoomScale(), 2);  // three times apart, held at the maximum
+    touches().dispatchTouchEnded(2, Vec2(350, 400));
+    touches().dispatchTouchEnded(1, Vec2(50, 400));
+    EXPECT_FALSE(view_->isDragging());
+}
+
+TEST_F(ScrollViewTest, WithoutBounceAFlingStopsAtTheEnd)
+{
+    view_->setBounceable(false);
+    view_->setContentOffset(Vec2(0, -550));
+    drag(Vec2(250, 500), Vec2(250, 440), 3);  // 20 points a move, towards the minimum
+    EXPECT_EQ(view_->getContentOffset(), Vec2(0, -600));
+    delegate_.offsets.clear();
+    step(1.0f / 60, 5);
+    EXPECT_LE(delegate_.offsets.size(), 1u);
+    EXPECT_EQ(view_->getContentOffset(), Vec2(0, -600));
 }
 
 TEST_F(ScrollViewTest, ClipsToTheViewAndSkipsChildrenOutsideIt)
