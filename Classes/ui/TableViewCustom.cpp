@@ -91,13 +91,14 @@ void TableViewCustom::setScrollView(ScrollView* view, Node* owner, bool forwardE
         setPosition(viewPosition.x + viewSize.width - barW, viewPosition.y + viewSize.height / 2);
     }
 
-    if (getParent() != view->getParent()) {
+    Node* screen = view->getParent();
+    if (!screen) {
+        engine::log("TableViewCustom: the scroll view has no parent, the bar is not placed beside it");
+    } else if (getParent() == screen) {
+        screen->reorderChild(this, kZOrder);
+    } else {
         if (getParent()) removeFromParentAndCleanup(false);
-        if (view->getParent()) {
-            view->getParent()->addChild(this, kZOrder);
-        } else {
-            engine::log("TableViewCustom: the scroll view has no parent, the bar is not placed beside it");
-        }
+        screen->addChild(this, kZOrder);
     }
 
     setReSize();

@@ -278,6 +278,13 @@ TEST_F(TableViewCustomTest, BarSitsBesideTheViewAboveTheScreensContent)
     // A view scrolling both ways gets a vertical bar.
     ScrollView* both = makeView(ScrollView::Direction::Both, Rect(0, 0, 100, 100), 200);
     EXPECT_EQ(makeBar(both)->getDirection(), 2);
+
+    // A bar the screen had already added is moved in front all the same.
+    TableViewCustom* early = TableViewCustom::create();
+    screen_->addChild(early);
+    early->setScrollView(both, screen_, false);
+    EXPECT_EQ(early->getParent(), screen_);
+    EXPECT_EQ(early->getLocalZOrder(), TableViewCustom::kZOrder);
 }
 
 TEST_F(TableViewCustomTest, BarReplacesTheDelegateAndCapsTheZoom)
@@ -373,12 +380,15 @@ TEST_F(TableViewCustomTest, ReportsReachTheViewsOwnHandlersOnlyWhenForwarded)
         EXPECT_EQ(bar->isForwardEvents(), forward);
 
         view->setContentOffset(Vec2(0, 0));
-        bar->scrollViewDidZoom(view);
         EXPECT_EQ(view->scrolls, forward ? 1 : 0);
-        EXPECT_EQ(view->zooms, forward ? 1 : 0);
         if (forward) {
             // The bar had already moved to the end when the view heard of the scroll.
             EXPECT_NEAR(view->thumbAtReport.y, 200 - 100, 1e-3f);
+        }
+        view->setZoomScale(1.0f);
+        EXPECT_EQ(view->zooms, forward ? 1 : 0);
+        if (!forward) {
+            EXPECT_EQ(view->scrolls, 0);
         }
         screen_->removeAllChildren();
     }
