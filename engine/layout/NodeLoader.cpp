@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutNodeBuilder.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -75,6 +76,38 @@ Size NodeLoader::resolveSize(const LayoutSize& size, const Size& parentSize, flo
 float NodeLoader::resolveScale(float value, uint32_t type, float resolutionScale)
 {
     return type == 1 ? value * resolutionScale : value;
+}
+
+bool NodeLoader::toBlendFunc(const LayoutBlendFunc& value, BlendFunc& blend)
+{
+    auto factor = [](uint32_t number, BlendFactor& out) {
+        switch (number) {
+        case 0: out = BlendFactor::Zero; return true;
+        case 1: out = BlendFactor::One; return true;
+        case 770: out = BlendFactor::SourceAlpha; return true;
+        case 771: out = BlendFactor::OneMinusSourceAlpha; return true;
+        case 774: out = BlendFactor::DestinationColor; return true;
+        case 775: out = BlendFactor::OneMinusDestinationColor; return true;
+        default: return false;
+        }
+    };
+    BlendFunc result;
+    if (!factor(value.source, result.source) || !factor(value.destination, result.destination)) return false;
+    blend = result;
+    return true;
+}
+
+SpriteFrame* NodeLoader::loadSpriteFrame(const LayoutSpriteFrame& value, const LayoutProperty& property,
+    const LayoutNodeBuilder& builder)
+{
+    if (value.frame.empty()) return nullptr;
+    if (!value.sheet.empty()) {
+        engine::log("layout: \"%s\" at byte %zu: frame \"%s\" of sprite sheet \"%s\" cannot be shown (sprite "
+            "sheets are not supported); the node shows no picture", builder.getFileName().c_str(), property.offset,
+            value.frame.c_str(), value.sheet.c_str());
+        return nullptr;
+    }
+    return SpriteFrame::create(value.frame);
 }
 
 void NodeLoader::reportWrongShape(const LayoutProperty& property, LayoutNodeBuilder& builder)

@@ -14,11 +14,13 @@
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "engine/layout/LayoutNodeRecord.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 
 class LayoutNodeBuilder;
 class Node;
+class SpriteFrame;
 
 class NodeLoader : public Ref {
 public:
@@ -35,6 +37,9 @@ public:
     static Vec2 resolvePosition(const LayoutPosition& position, const Size& parentSize, float resolutionScale);
     static Size resolveSize(const LayoutSize& size, const Size& parentSize, float resolutionScale);
     static float resolveScale(float value, uint32_t type, float resolutionScale);
+    // The blend factors the engine knows (OpenGL's ZERO, ONE, SRC_ALPHA, ONE_MINUS_SRC_ALPHA,
+    // DST_COLOR, ONE_MINUS_DST_COLOR); false for any other number.
+    static bool toBlendFunc(const LayoutBlendFunc& value, BlendFunc& blend);
 
 protected:
     // A sub-file node hands its custom values to the loader of the sub-file's root.
@@ -58,6 +63,11 @@ protected:
     void applyProperties(Node* node, Node* parent, const LayoutNodeRecord& record, LayoutNodeBuilder& builder);
 
     static Size parentSizeOf(Node* parent, const LayoutNodeBuilder& builder);
+    // The picture of a SpriteFrame property, autoreleased; null for "no image" and for a picture
+    // that cannot be had (an absent image file, a sprite-sheet frame: logged), which leaves the
+    // node without that picture.
+    static SpriteFrame* loadSpriteFrame(const LayoutSpriteFrame& value, const LayoutProperty& property,
+        const LayoutNodeBuilder& builder);
 
     // The property's value as T. A value of another shape (possible only in a document built in
     // code) fails the read, and the answer is null.

@@ -1,8 +1,17 @@
 #include "engine/layout/NodeLoaderLibrary.h"
 
+#include "engine/layout/LabelBMFontLoader.h"
+#include "engine/layout/LabelTTFLoader.h"
+#include "engine/layout/LayerColorLoader.h"
+#include "engine/layout/LayerGradientLoader.h"
 #include "engine/layout/LayerLoader.h"
 #include "engine/layout/LayoutFileLoader.h"
+#include "engine/layout/MenuItemImageLoader.h"
+#include "engine/layout/MenuLoader.h"
 #include "engine/layout/NodeLoader.h"
+#include "engine/layout/Scale9SpriteLoader.h"
+#include "engine/layout/ScrollViewLoader.h"
+#include "engine/layout/SpriteLoader.h"
 
 namespace engine {
 
@@ -39,6 +48,15 @@ void NodeLoaderLibrary::registerDefaultLoaders()
 {
     registerNodeLoader("CCNode", NodeLoader::loader());
     registerNodeLoader("CCLayer", LayerLoader::loader());
+    registerNodeLoader("CCLayerColor", LayerColorLoader::loader());
+    registerNodeLoader("CCLayerGradient", LayerGradientLoader::loader());
+    registerNodeLoader("CCSprite", SpriteLoader::loader());
+    registerNodeLoader("CCScale9Sprite", Scale9SpriteLoader::loader());
+    registerNodeLoader("CCLabelTTF", LabelTTFLoader::loader());
+    registerNodeLoader("CCLabelBMFont", LabelBMFontLoader::loader());
+    registerNodeLoader("CCScrollView", ScrollViewLoader::loader());
+    registerNodeLoader("CCMenu", MenuLoader::loader());
+    registerNodeLoader("CCMenuItemImage", MenuItemImageLoader::loader());
     registerNodeLoader("CCBFile", LayoutFileLoader::loader());
 }
 

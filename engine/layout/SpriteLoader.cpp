@@ -1,0 +1,55 @@
+#include "engine/layout/SpriteLoader.h"
+
+#include "engine/layout/LayoutNodeBuilder.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Sprite.h"
+
+namespace engine {
+
+SpriteLoader* SpriteLoader::loader()
+{
+    auto* result = new SpriteLoader();
+    result->autorelease();
+    return result;
+}
+
+Node* SpriteLoader::createNode(Node*, LayoutNodeBuilder&)
+{
+    return Sprite::create();
+}
+
+bool SpriteLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
+{
+    auto* sprite = static_cast<Sprite*>(node);
+    const std::string& name = property.name;
+    if (property.type == LayoutPropertyType::SpriteFrame && name == "displayFrame") {
+        if (auto* value = valueOf<LayoutSpriteFrame>(property, builder)) {
+            if (SpriteFrame* frame = loadSpriteFrame(*value, property, builder)) sprite->setSpriteFrame(frame);
+        }
+        return true;
+    }
+    if (property.type == LayoutPropertyType::Byte && name == "opacity") {
+        if (auto* value = valueOf<uint8_t>(property, builder)) sprite->setOpacity(*value);
+        return true;
+    }
+    if (property.type == LayoutPropertyType::Color3 && name == "color") {
+        if (auto* value = valueOf<Color3B>(property, builder)) sprite->setColor(*value);
+        return true;
+    }
+    if (property.type == LayoutPropertyType::Flip && name == "flip") {
+        if (auto* value = valueOf<LayoutFlip>(property, builder)) {
+            sprite->setFlippedX(value->x);
+            sprite->setFlippedY(value->y);
+        }
+        return true;
+    }
+    if (property.type == LayoutPropertyType::Blendmode && name == "blendFunc") {
+        BlendFunc blend;
+        if (auto* value = valueOf<LayoutBlendFunc>(property, builder); value && toBlendFunc(*value, blend))
+            sprite->setBlendFunc(blend);
+        return true;
+    }
+    return NodeLoader::applyProperty(node, parent, property, builder);
+}
+
+}  // namespace engine
