@@ -197,7 +197,7 @@ Node* LayoutNodeBuilder::readSubFile(const std::string& reference, Node* parent,
 Ref* LayoutNodeBuilder::targetObject(LayoutTarget target) const
 {
     switch (target) {
-    case LayoutTarget::Owner: return owner_;
+    case LayoutTarget::Owner: return owner_ ? owner_ : (documents_.empty() ? nullptr : documents_.front()->root);
     case LayoutTarget::DocumentRoot: return getDocumentRoot();
     default: return nullptr;
     }

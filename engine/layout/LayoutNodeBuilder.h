@@ -8,8 +8,9 @@
 // listener hears about the root when the root is not a listener itself) and finally start each
 // document's auto-play timeline.
 //
-// Targets: a member or callback names the owner (the object given to the read) or the document
-// root (the root node of the file it is in; in a sub-file, the sub-file's root). The target is
+// Targets: a member or callback names the owner (the object given to the read; without one, the
+// root of the top-level file, so a screen built from its own file is its own owner) or the
+// document root (the root node of the file it is in; in a sub-file, the sub-file's root). The target is
 // asked first when it implements LayoutMemberBinder / LayoutCallbackResolver; the builder's
 // default binder or resolver is asked when the target does not take it.
 //
@@ -54,7 +55,7 @@ public:
     ~LayoutNodeBuilder() override;
 
     // The root of the built tree, autoreleased, or null. `owner` (borrowed, may be null) receives
-    // the owner's members and callbacks. The root is laid out in `parentSize`, by default the
+    // the owner's members and callbacks (null: the root does). The root is laid out in `parentSize`, by default the
     // director's design size. fileName goes through FileUtils' search paths.
     Node* readNodeGraphFromFile(const std::string& fileName, Ref* owner = nullptr);
     Node* readNodeGraphFromFile(const std::string& fileName, Ref* owner, const Size& parentSize);

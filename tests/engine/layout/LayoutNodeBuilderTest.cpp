@@ -190,7 +190,7 @@ TEST_F(NodeBuilderTest, MembersGoToTheOwnerOrTheDocumentRoot)
     const std::string json = document(node("Screen", "",
         node("CCNode", R"({"name": "tag", "type": "Integer", "value": 1})", "", member("owner", "lblOwner")) + "," +
         node("CCNode", R"({"name": "tag", "type": "Integer", "value": 2})", "", member("root", "lblRoot")) + "," +
-        node("CCNode", "", "", member("owner", "nobodyWantsMe"))));
+        node("CCNode", "", "", member("owner", "lblSecond"))));
     RecordingOwner owner;
     owner.retain();
     LogCapture log;
@@ -201,8 +201,13 @@ TEST_F(NodeBuilderTest, MembersGoToTheOwnerOrTheDocumentRoot)
     ASSERT_EQ(root->members.count("lblRoot"), 1u);
     EXPECT_EQ(root->members["lblRoot"]->getTag(), 2);
     EXPECT_EQ(root->members.size(), 1u);
-    // The owner did not take the third, and nobody else would: logged, the read goes on.
-    EXPECT_EQ(owner.members.count("nobodyWantsMe"), 1u);
+    EXPECT_EQ(owner.members.count("lblSecond"), 1u);
+
+    // Without an owner the root is its own owner.
+    root = dynamic_cast<RecordingLayer*>(build(json));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->members.size(), 3u);
+    EXPECT_EQ(root->members["lblOwner"]->getTag(), 1);
 }
 
 TEST_F(NodeBuilderTest, TheDefaultBinderTakesWhatTheTargetRefuses)
@@ -219,8 +224,8 @@ TEST_F(NodeBuilderTest, TheDefaultBinderTakesWhatTheTargetRefuses)
         node("CCNode", "", "", member("owner", "a")) + "," + node("CCNode", "", "", member("root", "b"))));
     LayoutNodeBuilder builder(library, &fallback);
     ASSERT_NE(builder.readNodeGraphFromData(compileSource(json), "x.ccbi", nullptr, Size(10, 10)), nullptr);
-    // No owner was given, and the plain root is no binder.
-    EXPECT_EQ(fallback.seen, (std::vector<std::string>{"a@none", "b@target"}));
+    // Without an owner the root stands in for it; the plain root is no binder.
+    EXPECT_EQ(fallback.seen, (std::vector<std::string>{"a@target", "b@target"}));
 }
 
 TEST_F(NodeBuilderTest, LoadedNotificationsComeAfterEveryMemberIsBoundChildrenFirst)
