@@ -133,6 +133,21 @@ Node* LayoutNodeBuilder::buildNode(const LayoutNodeRecord& record, Node* parent,
         return nullptr;
     }
 
+    // The first callback block names the node for whoever looks controls up by callback.
+    for (const LayoutProperty& property : record.properties) {
+        if (const auto* block = property.get<LayoutControlBlock>()) {
+            if (!block->selector.empty()) {
+                node->setLayoutCallbackName(block->selector);
+                break;
+            }
+        } else if (const auto* block = property.get<LayoutBlock>()) {
+            if (!block->selector.empty()) {
+                node->setLayoutCallbackName(block->selector);
+                break;
+            }
+        }
+    }
+
     DocumentContext& context = *documents_.back();
     if (!record.animations.empty()) context.animationManager->addNode(node, record);
     if (record.memberTarget != LayoutTarget::None && !record.memberName.empty())

@@ -74,6 +74,10 @@ public:
     // Retained by the node.
     void setUserObject(Ref* userObject);
     Ref* getUserObject() const { return userObject_; }
+    // The callback a layout file named for this node (a button's or menu item's selector); empty
+    // for nodes built otherwise. Lets a driver find a control by the name its layout gave it.
+    void setLayoutCallbackName(const std::string& name) { layoutCallbackName_ = name; }
+    const std::string& getLayoutCallbackName() const { return layoutCallbackName_; }
 
     // The position of the anchor point in the parent (of the lower left corner when the anchor is
     // ignored for positioning, as scenes and layers do).
@@ -212,6 +216,7 @@ private:
     std::string name_;
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
+    std::string layoutCallbackName_;
 
     Vec2 position_;
     Vec2 anchorPoint_;

@@ -1,0 +1,83 @@
+// The engine's frame loop on a desktop: a GL surface (a window, or SDL's offscreen surface when
+// headless) with the GL back end under a renderer, the asset search path, and frames that carry
+// SDL input to the event dispatcher, step the director and draw the running scene.
+//
+// One per process, made and used on the engine thread (the thread that runs the game). The
+// design space is the director's design size stretched over the whole drawable (exact fit).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Vec2.h"
+
+namespace engine {
+
+class GlRenderBackend;
+class Image;
+class Renderer;
+class SdlGlSurface;
+
+struct DesktopRunOptions {
+    std::string title = "Story";
+    bool headless = false;
+    // Window size in screen units (the design size by default).
+    int width = 640;
+    int height = 960;
+    // Searched in order; empty entries are skipped.
+    std::vector<std::string> assetFolders;
+};
+
+class DesktopRunLoop {
+public:
+    static constexpr float kFrameSeconds = 1.0f / 60;
+
+    // Null, with log lines saying why, when no surface or GL back end can be made. A window that
+    // cannot be had is logged with the way to run headless.
+    static std::unique_ptr<DesktopRunLoop> create(const DesktopRunOptions& options);
+    ~DesktopRunLoop();
+    DesktopRunLoop(const DesktopRunLoop&) = delete;
+    DesktopRunLoop& operator=(const DesktopRunLoop&) = delete;
+
+    // The live loop, or null.
+    static DesktopRunLoop* getInstance() { return instance_; }
+
+    // Calls the application object's launch hook; false when there is no application object or
+    // it refuses to start.
+    bool launchApplication();
+
+    // Runs frames at the director's animation interval until the director is asked to end or the
+    // window is closed. Each frame: input, one main-loop step of kFrameSeconds, draw, swap.
+    void run();
+
+    // Hands pending SDL events to the dispatcher: mouse presses are touches (through the exact-fit
+    // mapping), Escape and Backspace the back key. False once the window was asked to close.
+    bool pollEvents();
+    // One main-loop step of `dt`, then the running scene is drawn (not shown).
+    void step(float dt);
+    // Clears the frame and draws the running scene into it.
+    void draw();
+    // Shows the frame drawn last.
+    void present();
+    // The frame drawn last, read back at the drawable's size; empty when it cannot be read.
+    Image readFrame();
+
+    Renderer& getRenderer() { return *renderer_; }
+    GlRenderBackend& getBackend() { return *backend_; }
+    SdlGlSurface& getSurface() { return *surface_; }
+
+private:
+    DesktopRunLoop() = default;
+    void handleResize();
+
+    static DesktopRunLoop* instance_;
+    std::unique_ptr<SdlGlSurface> surface_;
+    std::unique_ptr<Renderer> renderer_;
+    GlRenderBackend* backend_ = nullptr;  // owned by renderer_
+    bool quit_ = false;
+    int nextTouchId_ = 0;
+    bool mouseDown_ = false;
+};
+
+}  // namespace engine
