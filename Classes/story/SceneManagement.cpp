@@ -12,6 +12,7 @@
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/TransitionFade.h"
+#include "engine/scene/ControlButton.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -21,6 +22,7 @@
 #include "story/SceneModeTable.h"
 #include "story/kScenarioData.h"
 #include "text/StringFunctions.h"
+#include "ui/LayoutBuilderHelper.h"
 
 namespace {
 
@@ -252,6 +254,10 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
             } else if (keyword == "endbgm") {
                 sound->stopBackMusic();
                 continues = true;
+            } else if (keyword == "choices") {
+                // A screen that cannot show the panel ends the step as a pause would, so its
+                // buttons keep working instead of waiting for an answer that cannot come.
+                if (openChoicesNode(tokens)) waitFlag = true;
             } else if (keyword == "viewchange") {
                 state.playerView = number(tokens, 1);
                 setPlayerView(state.playerView);
@@ -306,6 +312,59 @@ std::string SceneManagement::answerChoice(const std::string& label)
     return next(true, nullptr);
 }
 
+bool SceneManagement::openChoicesNode(const std::vector<std::string>& tokens)
+{
+    if (!owner) {
+        engine::log("SceneManagement: a choice on a manager without a screen is skipped");
+        return false;
+    }
+    closeChoicesNode();
+    // Members of an earlier panel went away with it: only this read may set them.
+    choicesMsg = nullptr;
+    btnChoices1 = nullptr;
+    btnChoices2 = nullptr;
+    engine::Node* panel = LayoutBuilderHelper::createBuilderNode(kChoicesLayout, owner);
+    if (!panel) {
+        engine::log("SceneManagement: choice panel \"%s\" cannot be read; the choice is skipped and "
+                    "reading goes on after it", kChoicesLayout);
+        return false;
+    }
+    if (!choicesMsg || !btnChoices1 || !btnChoices2) {
+        // The unused panel is autoreleased and goes with the members it bound.
+        engine::log("SceneManagement: %s binds no choice members of \"%s\" (choicesMsg, btnChoices1, "
+                    "btnChoices2); the choice is skipped and reading goes on after it",
+                    owner->getDescription().c_str(), kChoicesLayout);
+        choicesMsg = nullptr;
+        btnChoices1 = nullptr;
+        btnChoices2 = nullptr;
+        return false;
+    }
+
+    choicesNode = panel;
+    choicesMsg->setString(ShiftJisToUTF8(token(tokens, 1).c_str()));
+    using State = engine::Control::State;
+    choice1Label = token(tokens, 2);
+    const std::string title1 = ShiftJisToUTF8(token(tokens, 3).c_str());
+    choice2Label = token(tokens, 4);
+    const std::string title2 = ShiftJisToUTF8(token(tokens, 5).c_str());
+    for (State state : {State::Normal, State::Selected, State::Highlighted}) {
+        btnChoices1->setTitleForState(title1, state);
+        btnChoices2->setTitleForState(title2, state);
+    }
+    owner->addChild(panel, kChoicesZOrder);
+
+    // At the panel's place in the drawing order the listener comes after the panel's own
+    // buttons (they are in front of it) and before everything beneath, so the buttons work and
+    // nothing else hears a touch.
+    engine::EventDispatcher& dispatcher = engine::Director::getInstance().getEventDispatcher();
+    panelListener = engine::EventListenerTouchOneByOne::create();
+    panelListener->setSwallowTouches(true);
+    panelListener->onTouchBegan = [](engine::Touch*, engine::EventTouch*) { return true; };
+    dispatcher.addEventListenerWithSceneGraphPriority(panelListener, panel);
+    dispatcher.setPriority(panelListener, -1);
+    return true;
+}
+
 void SceneManagement::closeChoicesNode()
 {
     if (!choicesNode) return;
@@ -315,4 +374,8 @@ void SceneManagement::closeChoicesNode()
     }
     if (owner) owner->removeChild(choicesNode, true);
     choicesNode = nullptr;
+    // They belonged to the panel.
+    choicesMsg = nullptr;
+    btnChoices1 = nullptr;
+    btnChoices2 = nullptr;
 }

@@ -100,4 +100,8 @@ private:
     // Copies sceneMgr into saveData and writes the record.
     void saveState();
     std::string answerChoice(const std::string& label);
+    // Builds and shows the choice panel of the "choices" line `tokens`; false (logged) when the
+    // screen cannot show one: "ChoicesLayer.ccbi" cannot be read or the screen binds none of
+    // its members.
+    bool openChoicesNode(const std::vector<std::string>& tokens);
 };

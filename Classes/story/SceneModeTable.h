@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+
+#include "ui/LayoutBuilderHelper.h"
 
 class SceneManagement;
 
@@ -39,6 +42,25 @@ public:
     // The manager of the screen a built scene holds: its first child, when that is a story
     // screen; null otherwise.
     static SceneManagement* managerOf(engine::Scene* scene);
+
+    // The row of a screen built from its layout file: Loader::loader() makes the loader
+    // registered under className, whose node-creating operation makes a Screen; `start` (may be
+    // null) runs after the hand-over. For example
+    //   registerScreen<GameSceneLayer, GameSceneLayerLoader>(2, "GameSceneLayer.ccbi",
+    //       "GameSceneLayer", &GameSceneLayer::runScene);
+    template <typename Screen, typename Loader>
+    static void registerScreen(int mode, const std::string& layoutFile, const std::string& className,
+                               void (Screen::*start)() = nullptr)
+    {
+        Entry entry;
+        entry.layoutFile = layoutFile;
+        entry.className = className;
+        entry.build = [](const Entry& row) {
+            return LayoutBuilderHelper::createBuilderScene(row.layoutFile, row.className, Loader::loader());
+        };
+        if (start) entry.start = startOperation(start);
+        registerMode(mode, std::move(entry));
+    }
 
     // Wraps a screen's own start operation, e.g. startOperation(&GameSceneLayer::runScene). A
     // manager of another class is left alone.

@@ -220,7 +220,7 @@ TEST_F(ScreenSwitch, TextBeforeModeChangeGoesToTheOldScreenAndTheNewOneReadsOn)
 
     ASSERT_EQ(built.size(), 1u);
     storytest::TestScreen* screen = built[0];
-    EXPECT_EQ(screen->builtFor, 4);
+    EXPECT_EQ(screen->builtFor(), 4);
     EXPECT_EQ(screen->handedOver.lineNo, 2);
     EXPECT_EQ(screen->handedOver.sectionLine, 2);
     EXPECT_EQ(screen->handedOver.gejiMax, 0);
@@ -268,20 +268,18 @@ TEST_F(ScreenSwitch, ModesOutsideTheTableOpenTheMainReadingScreen)
 {
     for (int mode : {5, 7, 11, -1}) {
         SCOPED_TRACE(mode);
-        built.clear();
+        clearBuilt();
         engine::LogCapture log;
         SceneManagement manager;
         useScenario(manager, 1, {"modechange " + std::to_string(mode), "more"});
         manager.next(true, nullptr);
         ASSERT_EQ(built.size(), 1u);
-        EXPECT_EQ(built[0]->builtFor, 2);
+        EXPECT_EQ(built[0]->builtFor(), 2);
         EXPECT_EQ(built[0]->firstText, "more");
         EXPECT_EQ(manager.sceneMgr.mode, 2);
         EXPECT_EQ(saveData.sceneMgr.mode, 2);
         EXPECT_TRUE(log.contains("screen mode " + std::to_string(mode) + " is not in the mode table"));
-        built[0]->release();
     }
-    built.clear();
 }
 
 TEST_F(ScreenSwitch, WithoutAnyScreenForTheModeTheCurrentScreenStays)
@@ -300,9 +298,7 @@ TEST_F(ScreenSwitch, WithoutAnyScreenForTheModeTheCurrentScreenStays)
 TEST_F(ScreenSwitch, EndingIsRecordedBeforeItsScreenIsBuilt)
 {
     std::vector<kSaveData> savesBeforeBuild;
-    onBuild = [&](int mode) {
-        if (mode == 10) savesBeforeBuild = takeSaves();
-    };
+    storytest::TestScreen::onCreate = [&] { savesBeforeBuild = takeSaves(); };
     SceneManagement manager;
     manager.sceneMgr.lineNo = 17;
     manager.setModeChange(10, true);

@@ -48,8 +48,7 @@ TEST_F(StartUp, LoadOpensTheScreenTheSavedStateCallsFor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (storytest::TestScreen* screen : built) screen->release();
-        built.clear();
+        clearBuilt();
         folder_.write("scenario6.txt", "");
         if (!c.script.empty()) writeScenario(6, c.script);
         saveData.initialData();
@@ -64,7 +63,7 @@ TEST_F(StartUp, LoadOpensTheScreenTheSavedStateCallsFor)
 
         ASSERT_EQ(built.size(), 1u);
         storytest::TestScreen* screen = built[0];
-        EXPECT_EQ(screen->builtFor, c.screen);
+        EXPECT_EQ(screen->builtFor(), c.screen);
         EXPECT_EQ(screen->restoreFlag, c.restore);
         const kSceneMgr& handed = c.screen == 10 ? screen->sceneMgr : screen->handedOver;
         EXPECT_EQ(handed.lineNo, c.handedLine);

@@ -19,11 +19,14 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/WallClock.h"
+#include "engine/layout/LayerLoader.h"
+#include "engine/layout/LayoutWriter.h"
 #include "engine/platform/support/RecordingHost.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/TransitionScene.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "LayoutSource.h"
 #include "persistence/CSaveData.h"
 #include "story/SceneManagement.h"
 #include "story/CScenarioCsv.h"
@@ -44,22 +47,34 @@ inline std::string describe(const kSceneMgr& s)
 }
 
 // A story screen as small as the mode table allows: a layer with a manager whose start operation
-// takes the first step, as the reading screens do, and keeps its text.
+// takes the first step, as the reading screens do, and keeps its text. Its layout file gives it
+// the mode it was built for as its x position.
 class TestScreen : public engine::Layer, public SceneManagement {
 public:
-    static TestScreen* create(int builtFor)
+    static TestScreen* create()
     {
-        auto* screen = new TestScreen(builtFor);
+        auto* screen = new TestScreen();
         screen->autorelease();
+        if (created) {
+            screen->retain();
+            created->push_back(screen);
+        }
         return screen;
     }
     void runScene()
     {
         ++starts;
+        handedOver = sceneMgr;
+        handedOverRestore = restoreFlag;
         firstText = next(true, nullptr);
     }
+    int builtFor() const { return int(getPositionX()); }
 
-    int builtFor;
+    // While set, every new screen is retained and appended.
+    static inline std::vector<TestScreen*>* created = nullptr;
+    // Called as the loader makes a screen, before its members are bound.
+    static inline std::function<void()> onCreate;
+
     int starts = 0;
     std::string firstText;
     // sceneMgr and restoreFlag as the hand-over left them, before the start operation.
@@ -67,8 +82,37 @@ public:
     bool handedOverRestore = false;
 
 protected:
-    explicit TestScreen(int mode) : builtFor(mode) { owner = this; }
+    TestScreen() { owner = this; }
 };
+
+class TestScreenLoader : public engine::LayerLoader {
+public:
+    static TestScreenLoader* loader()
+    {
+        auto* result = new TestScreenLoader();
+        result->autorelease();
+        return result;
+    }
+
+protected:
+    engine::Node* createNode(engine::Node*, engine::LayoutNodeBuilder&) override
+    {
+        if (TestScreen::onCreate) TestScreen::onCreate();
+        return TestScreen::create();
+    }
+};
+
+// Writes the layout source as a layout file into folder.
+inline void writeLayout(const testsupport::TemporaryFolder& folder, const std::string& fileName,
+                        const std::string& source)
+{
+    engine::LayoutDocument document;
+    std::string error;
+    ASSERT_TRUE(tools::LayoutSource::read(source, document, error)) << error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(engine::LayoutWriter::write(document, bytes, &error)) << error;
+    folder.write(fileName, std::string(bytes.begin(), bytes.end()));
+}
 
 class StoryTest : public ::testing::Test {
 protected:
@@ -86,11 +130,14 @@ protected:
         engine::WallClock::setFixed(kNow);
         saveData.initialData();
         SceneModeTable::clear();
+        TestScreen::created = &built;
         director().runWithScene(engine::Scene::create());
         takeSaves();
     }
     void TearDown() override
     {
+        TestScreen::created = nullptr;
+        TestScreen::onCreate = nullptr;
         SceneModeTable::clear();
         director().reset();
         engine::WallClock::useSystemTime();
@@ -139,33 +186,16 @@ protected:
         return records;
     }
 
-    // Registers a test screen for each mode; each build is remembered in `built`.
+    // Registers a test screen for each mode, read from its own layout file "TestN.ccbi"; mode
+    // 10 starts itself, as the ending does. Every screen built is kept in `built`.
     void registerTestScreens(const std::vector<int>& modes)
     {
         for (int mode : modes) {
-            SceneModeTable::Entry entry;
-            entry.layoutFile = "Test" + std::to_string(mode) + ".ccbi";
-            entry.className = "TestScreen";
-            entry.build = [this, mode](const SceneModeTable::Entry&) {
-                if (onBuild) onBuild(mode);
-                engine::Scene* scene = engine::Scene::create();
-                TestScreen* screen = TestScreen::create(mode);
-                scene->addChild(screen);
-                built.push_back(screen);
-                screen->retain();
-                return scene;
-            };
-            // Mode 10 starts itself, as the ending does: no start operation.
-            if (mode != 10) {
-                entry.start = [](SceneManagement* manager) {
-                    auto* screen = dynamic_cast<TestScreen*>(manager);
-                    ASSERT_NE(screen, nullptr);
-                    screen->handedOver = screen->sceneMgr;
-                    screen->handedOverRestore = screen->restoreFlag;
-                    screen->runScene();
-                };
-            }
-            SceneModeTable::registerMode(mode, entry);
+            const std::string file = "Test" + std::to_string(mode) + ".ccbi";
+            writeLayout(folder_, file, R"({"root": {"class": "TestScreen", "properties": [
+                {"name": "position", "type": "Position", "value": [)" + std::to_string(mode) + ", 0, 0]}]}}");
+            SceneModeTable::registerScreen<TestScreen, TestScreenLoader>(mode, file, "TestScreen",
+                mode == 10 ? nullptr : &TestScreen::runScene);
         }
     }
     // The screen the running scene shows once the pending change and its fade have finished.
@@ -181,8 +211,12 @@ protected:
     testsupport::TemporaryFolder folder_;
     std::vector<std::string> savedPaths_;
     engine::RecordingAudioBackend* audio_ = nullptr;
-    std::function<void(int mode)> onBuild;
-    // Retained test screens, released when the fixture ends.
+    // The test screens made since the last clearBuilt, in order; retained.
+    void clearBuilt()
+    {
+        for (TestScreen* screen : built) screen->release();
+        built.clear();
+    }
     struct Built : std::vector<TestScreen*> {
         ~Built()
         {
