@@ -151,7 +151,7 @@ Node* LayoutNodeBuilder::buildNode(const LayoutNodeRecord& record, Node* parent,
     DocumentContext& context = *documents_.back();
     if (!record.animations.empty()) context.animationManager->addNode(node, record);
     if (record.memberTarget != LayoutTarget::None && !record.memberName.empty())
-        pendingMembers_.push_back({targetObject(record.memberTarget), record.memberName, node, context.fileName, record.offset});
+        pendingMembers_.push_back({getTargetObject(record.memberTarget), record.memberName, node, context.fileName, record.offset});
 
     for (const LayoutNodeRecord& childRecord : record.children) {
         Node* child = buildNode(childRecord, node, nullptr);
@@ -209,7 +209,7 @@ Node* LayoutNodeBuilder::readSubFile(const std::string& reference, Node* parent,
     return root;
 }
 
-Ref* LayoutNodeBuilder::targetObject(LayoutTarget target) const
+Ref* LayoutNodeBuilder::getTargetObject(LayoutTarget target) const
 {
     switch (target) {
     case LayoutTarget::Owner: return owner_ ? owner_ : (documents_.empty() ? nullptr : documents_.front()->root);
@@ -221,7 +221,7 @@ Ref* LayoutNodeBuilder::targetObject(LayoutTarget target) const
 LayoutMenuHandler LayoutNodeBuilder::resolveMenuHandler(const LayoutBlock& block, size_t offset)
 {
     if (block.selector.empty() || block.target == LayoutTarget::None) return {};
-    Ref* target = targetObject(block.target);
+    Ref* target = getTargetObject(block.target);
     LayoutMenuHandler handler;
     if (auto* resolver = dynamic_cast<LayoutCallbackResolver*>(target))
         handler = resolver->onResolveLayoutMenuCallback(target, block.selector);
@@ -235,7 +235,7 @@ LayoutMenuHandler LayoutNodeBuilder::resolveMenuHandler(const LayoutBlock& block
 LayoutControlHandler LayoutNodeBuilder::resolveControlHandler(const LayoutControlBlock& block, size_t offset)
 {
     if (block.selector.empty() || block.target == LayoutTarget::None) return {};
-    Ref* target = targetObject(block.target);
+    Ref* target = getTargetObject(block.target);
     LayoutControlHandler handler;
     if (auto* resolver = dynamic_cast<LayoutCallbackResolver*>(target))
         handler = resolver->onResolveLayoutControlCallback(target, block.selector);

@@ -91,6 +91,8 @@ public:
     // like every layout file) under `parent`, with the same owner. The root, autoreleased, and the loader that
     // made it; null when it fails (the read has failed then).
     Node* readSubFile(const std::string& reference, Node* parent, size_t offset, NodeLoader** rootLoader = nullptr);
+    // The object a target names in the current document (see Targets above); null for none.
+    Ref* getTargetObject(LayoutTarget target) const;
     // The handler for a callback block of the current document; empty when the selector is
     // empty, the target is none, or nobody resolves it (logged).
     LayoutMenuHandler resolveMenuHandler(const LayoutBlock& block, size_t offset);
@@ -117,7 +119,6 @@ private:
     Node* buildDocument(const LayoutDocument& document, const std::string& fileName, Node* parent,
         NodeLoader** rootLoader);
     Node* buildNode(const LayoutNodeRecord& record, Node* parent, NodeLoader** madeBy);
-    Ref* targetObject(LayoutTarget target) const;
     void finishRead();
     void clearRead();
 

@@ -1,5 +1,6 @@
 #include "engine/layout/NodeLoaderLibrary.h"
 
+#include "engine/layout/ControlButtonLoader.h"
 #include "engine/layout/LabelBMFontLoader.h"
 #include "engine/layout/LabelTTFLoader.h"
 #include "engine/layout/LayerColorLoader.h"
@@ -54,6 +55,7 @@ void NodeLoaderLibrary::registerDefaultLoaders()
     registerNodeLoader("CCScale9Sprite", Scale9SpriteLoader::loader());
     registerNodeLoader("CCLabelTTF", LabelTTFLoader::loader());
     registerNodeLoader("CCLabelBMFont", LabelBMFontLoader::loader());
+    registerNodeLoader("CCControlButton", ControlButtonLoader::loader());
     registerNodeLoader("CCScrollView", ScrollViewLoader::loader());
     registerNodeLoader("CCMenu", MenuLoader::loader());
     registerNodeLoader("CCMenuItemImage", MenuItemImageLoader::loader());

@@ -132,15 +132,7 @@ TEST_P(EveryFixture, BuildsWithEveryNameReachingItsTarget)
     check(file);
 }
 
-std::vector<std::string> fixturesWithLoaders()
-{
-    std::vector<std::string> names;
-    for (const std::string& name : layout_test::fixtureNames())
-        if (name != "TestButtons.ccbi") names.push_back(name);
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Samples, EveryFixture, ::testing::ValuesIn(fixturesWithLoaders()),
+INSTANTIATE_TEST_SUITE_P(Samples, EveryFixture, ::testing::ValuesIn(layout_test::fixtureNames()),
     [](const ::testing::TestParamInfo<std::string>& info) { return info.param.substr(0, info.param.find('.')); });
 
 TEST_F(FixtureBuildTest, HeaderSubFileCarriesItsMembersAndLaysOutAgainstTheScreen)
