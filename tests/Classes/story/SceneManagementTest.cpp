@@ -45,6 +45,7 @@ TEST_F(StartUp, LoadOpensTheScreenTheSavedStateCallsFor)
         {"first line only starts with modechange", 3, 0, {"modechange4", "first"}, 3, true, 0, 0, 3, ""},
         {"any other saved mode", 1, 3, {"a", "b", "c", "d", "pause"}, 1, true, 3, 0, 1, "d"},
         {"missing script", 4, 0, {}, 4, true, 0, 0, 4, ""},
+        {"saved mode outside the table", 7, 1, {"a", "b", "pause"}, 2, true, 1, 0, 2, "b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
