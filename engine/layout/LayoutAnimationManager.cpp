@@ -187,13 +187,9 @@ void LayoutAnimationManager::runTrack(const AnimatedNode& animated, const Layout
     const std::vector<LayoutKeyframe>& keys = track.keyframes;
     std::vector<FiniteTimeAction*> steps;
     Node* node = animated.node;
-    if (keys.front().time <= 0) {
-        apply(node, keys.front().value);
-    } else {
-        steps.push_back(DelayTime::create(keys.front().time));
-        const LayoutValue first = keys.front().value;
-        steps.push_back(CallFunc::create([node, apply, first] { apply(node, first); }));
-    }
+    // The first keyframe's value holds from the start of the timeline, whenever that keyframe is.
+    apply(node, keys.front().value);
+    if (keys.front().time > 0) steps.push_back(DelayTime::create(keys.front().time));
     for (size_t i = 0; i + 1 < keys.size(); ++i) {
         const LayoutKeyframe& from = keys[i];
         const LayoutKeyframe& to = keys[i + 1];

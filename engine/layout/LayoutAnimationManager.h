@@ -1,7 +1,8 @@
 // Plays the timelines of one layout document on the nodes built from it. The builder gives every
 // node that has keyframes to the manager of its document; playing a timeline runs, on each such
-// node, one action per animated property that passes through the keyframes with their easings,
-// and at the timeline's end moves on to the chained timeline, if any.
+// node, one action per animated property: the property takes its first keyframe's value at once,
+// holds it until that keyframe's time and then passes through the keyframes with their easings.
+// At the timeline's end the chained timeline, if any, starts.
 //
 // Played: position, scale, rotation, skew, opacity, colour and visibility tracks. Sprite-frame
 // tracks, callback keyframes and sound keyframes are kept in the data but not played.

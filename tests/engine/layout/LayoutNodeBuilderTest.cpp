@@ -366,7 +366,7 @@ TEST_F(NodeBuilderTest, TheAnimationManagerPlaysTheAutoPlayTimelineAndChains)
         {"sequenceId": 0, "tracks": [{"name": "position", "type": "Position", "keyframes": [
             {"time": 0, "value": [0, 0]}, {"time": 2, "value": [100, 50]}]}]},
         {"sequenceId": 1, "tracks": [{"name": "opacity", "type": "Byte", "keyframes": [
-            {"time": 0, "easing": "instant", "value": 255}, {"time": 0.5, "value": 0}]}]}])";
+            {"time": 0.2, "value": 100}, {"time": 0.7, "value": 0}]}]}])";
     const std::string json = document(node("CCNode", R"({"name": "contentSize", "type": "Size", "value": [100, 100, 1]})",
         node("CCNode", R"({"name": "position", "type": "Position", "value": [10, 20, 4]})", "", animations)), head);
 
@@ -392,8 +392,11 @@ TEST_F(NodeBuilderTest, TheAnimationManagerPlaysTheAutoPlayTimelineAndChains)
     EXPECT_NEAR(child->getPositionY(), 240, 0.5f);
     for (int frame = 0; frame < 11; ++frame) director.mainLoopStep(0.1f);
     EXPECT_EQ(manager->getRunningSequenceName(), "Loop");
+    // The first keyframe's value holds from the timeline's start.
+    EXPECT_EQ(child->getOpacity(), 100);
     for (int frame = 0; frame < 4; ++frame) director.mainLoopStep(0.1f);
-    EXPECT_LT(child->getOpacity(), 255);
+    EXPECT_GT(child->getOpacity(), 0);
+    EXPECT_LT(child->getOpacity(), 100);
     // The loop chains to itself: still running several lengths later.
     for (int frame = 0; frame < 35; ++frame) director.mainLoopStep(0.1f);
     EXPECT_EQ(manager->getRunningSequenceName(), "Loop");
