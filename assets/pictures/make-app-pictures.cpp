@@ -116,34 +116,44 @@ Picture endingLight()
     return picture;
 }
 
-// A character picture: a figure in a coat, the face's expression and the coat's colour telling
-// the pictures apart.
+// A character picture, sized for the reading screens' picture frame: a figure in a coat before a
+// sky, the face's expression and the coat's colour telling the pictures apart. The figure is drawn
+// in a 220 x 300 box scaled up into the middle of the picture.
 Picture character(Rgba coat, int mood)
 {
-    Picture picture(220, 300);
+    Picture picture(400, 440);
+    for (int y = 0; y < picture.height; ++y) {
+        const double t = y / double(picture.height - 1);
+        const Rgba sky{uint8_t(150 + 80 * t), uint8_t(196 + 46 * t), uint8_t(246 + 8 * t), 255};
+        for (int x = 0; x < picture.width; ++x) picture.over(x, y, sky, 1);
+    }
+    constexpr double kScale = 1.45, kLeft = (400 - 220 * kScale) / 2, kTop = 440 - 300 * kScale;
+    auto fill = [&](const std::function<bool(double, double)>& inside, Rgba colour) {
+        picture.fill([&](double x, double y) { return inside((x - kLeft) / kScale, (y - kTop) / kScale); }, colour);
+    };
     const Rgba skin{250, 222, 200, 255}, hair{58, 42, 40, 255}, ink{40, 30, 30, 255};
-    picture.fill(ellipse(110, 250, 86, 70), coat);
-    picture.fill([](double x, double y) { return x >= 96 && x <= 124 && y >= 150 && y <= 186; }, skin);
-    picture.fill(disc(110, 104, 62), hair);
-    picture.fill(ellipse(110, 116, 52, 56), skin);
-    picture.fill([](double x, double y) { return y <= 92 && std::hypot(x - 110, y - 104) <= 60; }, hair);
-    picture.fill(ellipse(90, 116, 5, 7), ink);
-    picture.fill(ellipse(130, 116, 5, 7), ink);
+    fill(ellipse(110, 250, 86, 70), coat);
+    fill([](double x, double y) { return x >= 96 && x <= 124 && y >= 150 && y <= 186; }, skin);
+    fill(disc(110, 104, 62), hair);
+    fill(ellipse(110, 116, 52, 56), skin);
+    fill([](double x, double y) { return y <= 92 && std::hypot(x - 110, y - 104) <= 60; }, hair);
+    fill(ellipse(90, 116, 5, 7), ink);
+    fill(ellipse(130, 116, 5, 7), ink);
     switch (mood) {
     case 0:  // calm: a small straight mouth
-        picture.fill([](double x, double y) { return x >= 102 && x <= 118 && y >= 144 && y <= 147; }, ink);
+        fill([](double x, double y) { return x >= 102 && x <= 118 && y >= 144 && y <= 147; }, ink);
         break;
     case 1:  // smiling: a curve opening upwards
-        picture.fill([](double x, double y) {
+        fill([](double x, double y) {
             const double d = std::hypot(x - 110, y - 134);
             return d >= 12 && d <= 15 && y >= 138;
         }, ink);
         break;
     case 2:  // surprised: a round open mouth
-        picture.fill(ellipse(110, 146, 6, 8), ink);
+        fill(ellipse(110, 146, 6, 8), ink);
         break;
     default:  // sad: a curve opening downwards
-        picture.fill([](double x, double y) {
+        fill([](double x, double y) {
             const double d = std::hypot(x - 110, y - 158);
             return d >= 12 && d <= 15 && y <= 152;
         }, ink);
