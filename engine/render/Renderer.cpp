@@ -4,10 +4,13 @@
 
 namespace engine {
 
+Renderer* Renderer::current_ = nullptr;
+
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {}
 
 Renderer::~Renderer()
 {
+    if (current_ == this) current_ = nullptr;
     clear();
 }
 

@@ -27,6 +27,12 @@ public:
 
     RenderBackend& getBackend() const { return *backend_; }
 
+    // The renderer of the running frame loop, for code that draws on demand outside the frame
+    // (off-screen pictures read back at once); null while no loop has set one. Whoever runs the
+    // frames sets it; a renderer that goes away clears it.
+    static Renderer* getCurrent() { return current_; }
+    static void setCurrent(Renderer* renderer) { current_ = renderer; }
+
     // The queue retains the texture until the command has run (or is dropped).
     void addQuads(Texture* texture, const Quad* quads, size_t count, const BlendFunc& blend = blend::premultiplied);
     void addCustom(std::function<void()> function);
@@ -47,6 +53,8 @@ private:
         std::function<void()> function;  // Custom only
     };
     static void releaseTextures(std::vector<Command>& commands);
+
+    static Renderer* current_;
 
     std::unique_ptr<RenderBackend> backend_;
     std::vector<Command> commands_;
