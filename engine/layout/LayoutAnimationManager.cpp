@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "engine/layout/NodeLoader.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/runtime/ActionTween.h"
 #include "engine/runtime/CallFunc.h"
 #include "engine/runtime/DelayTime.h"
 #include "engine/runtime/Sequence.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
 
@@ -180,6 +182,14 @@ void LayoutAnimationManager::runTrack(const AnimatedNode& animated, const Layout
         apply = [](Node* node, const LayoutValue& value) {
             if (auto* v = std::get_if<bool>(&value)) node->setVisible(*v);
         };
+    } else if (name == "displayFrame") {
+        apply = [](Node* node, const LayoutValue& value) {
+            auto* sprite = dynamic_cast<Sprite*>(node);
+            auto* frame = std::get_if<LayoutSpriteFrame>(&value);
+            // Image files only, as for the property; an image that cannot be had leaves the sprite.
+            if (!sprite || !frame || !frame->sheet.empty() || frame->frame.empty()) return;
+            if (SpriteFrame* picture = SpriteFrame::create(frame->frame)) sprite->setSpriteFrame(picture);
+        };
     } else {
         return;
     }
@@ -194,8 +204,9 @@ void LayoutAnimationManager::runTrack(const AnimatedNode& animated, const Layout
         const LayoutKeyframe& from = keys[i];
         const LayoutKeyframe& to = keys[i + 1];
         const float duration = to.time > from.time ? to.time - from.time : 0;
-        // Values with no middle (visibility) jump at the next keyframe, as instant easing does.
-        if (from.easing == LayoutEasing::Instant || std::holds_alternative<bool>(from.value)) {
+        // Values with no middle (visibility, pictures) jump at the next keyframe, as instant easing does.
+        if (from.easing == LayoutEasing::Instant || std::holds_alternative<bool>(from.value) ||
+            std::holds_alternative<LayoutSpriteFrame>(from.value)) {
             if (duration > 0) steps.push_back(DelayTime::create(duration));
             const LayoutValue target = to.value;
             steps.push_back(CallFunc::create([node, apply, target] { apply(node, target); }));

@@ -4,8 +4,8 @@
 // holds it until that keyframe's time and then passes through the keyframes with their easings.
 // At the timeline's end the chained timeline, if any, starts.
 //
-// Played: position, scale, rotation, skew, opacity, colour and visibility tracks. Sprite-frame
-// tracks, callback keyframes and sound keyframes are kept in the data but not played.
+// Played: position, scale, rotation, skew, opacity, colour, visibility and sprite picture (image
+// files) tracks. Callback keyframes and sound keyframes are kept in the data but not played.
 //
 // The manager retains the nodes it animates. While a timeline runs, the action that waits for its
 // end (on the root node) retains the manager; stopping the root's actions, or cleaning it up,

@@ -9,7 +9,11 @@
 #include "engine/layout/LayoutAnimationManager.h"
 #include "engine/layout/LayoutNodeBuilder.h"
 #include "engine/layout/NodeLoaderLibrary.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "support/TemporaryFolder.h"
 
 using namespace engine;
@@ -403,6 +407,48 @@ TEST_F(NodeBuilderTest, TheAnimationManagerPlaysTheAutoPlayTimelineAndChains)
     EXPECT_FALSE(manager->runAnimationsForSequenceNamed("Outro"));
     EXPECT_TRUE(manager->runAnimationsForSequenceNamed("Intro"));
     EXPECT_EQ(manager->getRunningSequenceId(), 0);
+}
+
+TEST_F(NodeBuilderTest, PicturesComeThroughTheTextureCacheAndTimelinesSwitchThem)
+{
+    for (auto [key, width, height] : {std::tuple{"a.png", 30, 20}, std::tuple{"b.png", 40, 10}}) {
+        Image image;
+        ASSERT_TRUE(image.initWithRawData(std::vector<uint8_t>(size_t(width) * height * 4, 255), width, height, key));
+        ASSERT_NE(TextureCache::getInstance().addImage(image, key), nullptr);
+    }
+    const std::string head = R"("sequences": [{"id": 0, "name": "T", "duration": 1}], "autoPlaySequenceId": 0, )";
+    const std::string json = document(node("CCNode", "",
+        node("CCSprite", R"({"name": "displayFrame", "type": "SpriteFrame", "value": ["", "a.png"]})", "",
+            R"(, "animations": [{"sequenceId": 0, "tracks": [{"name": "displayFrame", "type": "SpriteFrame",
+                "keyframes": [{"time": 0, "value": ["", "a.png"]}, {"time": 0.5, "value": ["", "b.png"]}]}]}])") + "," +
+        node("CCScale9Sprite", R"({"name": "spriteFrame", "type": "SpriteFrame", "value": ["", "b.png"]},
+            {"name": "preferedSize", "type": "Size", "value": [100, 60, 0]},
+            {"name": "insetLeft", "type": "Float", "value": 5})") + "," +
+        node("CCSprite", R"({"name": "displayFrame", "type": "SpriteFrame", "value": ["sheet.plist", "a.png"]})")), head);
+    LogCapture log;
+    Node* root = build(json);
+    ASSERT_NE(root, nullptr);
+    auto* sprite = dynamic_cast<Sprite*>(root->getChildren()[0]);
+    auto* nineSlice = dynamic_cast<Scale9Sprite*>(root->getChildren()[1]);
+    auto* fromSheet = dynamic_cast<Sprite*>(root->getChildren()[2]);
+    ASSERT_TRUE(sprite && nineSlice && fromSheet);
+    EXPECT_EQ(sprite->getContentSize(), Size(30, 20));
+    EXPECT_EQ(sprite->getTexture(), TextureCache::getInstance().getTextureForKey("a.png"));
+    EXPECT_EQ(nineSlice->getOriginalSize(), Size(40, 10));
+    EXPECT_EQ(nineSlice->getPreferredSize(), Size(100, 60));
+    EXPECT_EQ(nineSlice->getAnchorPoint(), Vec2(0, 0));
+    EXPECT_FLOAT_EQ(nineSlice->getInsetLeft(), 5);
+    // Sprite sheets are not supported: no picture, one line naming the sheet.
+    EXPECT_EQ(fromSheet->getTexture(), nullptr);
+    EXPECT_EQ(log.count("sheet.plist"), 1u);
+
+    Scene* scene = Scene::create();
+    scene->addChild(root);
+    Director::getInstance().runWithScene(scene);
+    for (int frame = 0; frame < 7; ++frame) Director::getInstance().mainLoopStep(0.1f);
+    EXPECT_EQ(sprite->getTexture(), TextureCache::getInstance().getTextureForKey("b.png"));
+    EXPECT_EQ(sprite->getContentSize(), Size(40, 10));
+    TextureCache::getInstance().removeAll();
 }
 
 TEST(LayoutEasing, EasingsStartAtZeroEndAtOneAndShapeTheMiddle)
