@@ -120,6 +120,7 @@ void Director::reset()
     actionManager_.removeAllActions();
     eventDispatcher_.removeAllEventListeners();
     endRequested_ = false;
+    animating_ = true;
     totalFrames_ = 0;
     designSize_ = Size(640, 960);
     animationInterval_ = 1.0 / 60;

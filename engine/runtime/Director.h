@@ -36,6 +36,11 @@ public:
     // Asks the application to end; the platform loop stops stepping when it sees the flag.
     void end() { endRequested_ = true; }
     bool isEndRequested() const { return endRequested_; }
+    // The platform loop steps frames only while the animation runs; the application stops it
+    // while it is in the background. Running unless stopped.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
 
     // One frame: the functions posted to the engine thread, actions, frame updates and timers, a
     // pending scene change, then the autorelease pool is drained.
@@ -74,6 +79,7 @@ private:
     Scene* nextScene_ = nullptr;     // retained; applied at the end of the step
     bool transitionDone_ = false;
     bool endRequested_ = false;
+    bool animating_ = true;
     unsigned totalFrames_ = 0;
     Size designSize_{640, 960};
     double animationInterval_ = 1.0 / 60;

@@ -23,6 +23,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/KeyCode.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "persistence/CSaveData.h"
@@ -35,7 +36,7 @@
 namespace apptest {
 
 // Stands in for a screen whose class is not in the library yet: its start takes the first step,
-// as the reading screens do, and keeps the text.
+// as the reading screens do, keeps the text and shows it in a label.
 class StandInScreen : public engine::Layer, public SceneManagement {
 public:
     static StandInScreen* create(int mode)
@@ -44,7 +45,11 @@ public:
         screen->autorelease();
         return screen;
     }
-    void runScene() { firstText = next(true, nullptr); }
+    void runScene()
+    {
+        firstText = next(true, nullptr);
+        addChild(engine::Label::create(firstText, "kiloji.ttf", 28));
+    }
 
     int builtFor;
     std::string firstText;
@@ -133,6 +138,16 @@ protected:
     Screen* shown() const
     {
         return dynamic_cast<Screen*>(shownScreen());
+    }
+
+    // Whether a text label below `node` shows exactly `text`.
+    static bool showsText(const engine::Node* node, const std::string& text)
+    {
+        for (engine::Node* child : node->getChildren()) {
+            auto* label = dynamic_cast<engine::Label*>(child);
+            if ((label && label->getString() == text) || showsText(child, text)) return true;
+        }
+        return false;
     }
 
     void releaseKey(engine::KeyCode key)
