@@ -1,11 +1,15 @@
 #include "ui/CSpriteCommon.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Rect.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -16,9 +20,11 @@
 #include "engine/scene/ControlButton.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/ProgressTimer.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "text/StringFunctions.h"
+#include "ui/ZefaPixelReadNode.h"
 
 using engine::Control;
 using engine::ProgressTimer;
@@ -27,6 +33,43 @@ using engine::Size;
 using engine::Vec2;
 
 namespace {
+
+// Points to pixels in the off-screen pictures: their pixels are design points.
+constexpr float kContentScaleFactor = 1;
+const engine::Color4F kTransparent{0, 0, 0, 0};
+
+// A picture of the window (design) size, placed at the window's centre.
+engine::RenderTexture* createWindowPicture()
+{
+    Size window = engine::Director::getInstance().getWinSize();
+    engine::RenderTexture* picture = engine::RenderTexture::create(int(window.width), int(window.height));
+    if (picture) picture->setPosition(window.width / 2, window.height / 2);
+    return picture;
+}
+
+void queueColorMask(engine::Renderer& renderer, bool red, bool green, bool blue, bool alpha)
+{
+    engine::RenderBackend* backend = &renderer.getBackend();
+    renderer.addCustom([=] { backend->setColorMask(red, green, blue, alpha); });
+}
+
+// Draws the sprite through `parentToWorld` alone into a cleared picture and tells whether the
+// pixel at `point` has any colour.
+bool hasColorAt(engine::Sprite* sprite, const Vec2& point, const engine::AffineTransform& parentToWorld)
+{
+    engine::Renderer* renderer = engine::Renderer::getCurrent();
+    if (!sprite || !renderer) return false;
+    ZefaPixelReadNode* reader = ZefaPixelReadNode::create(point, Size(1, 1));
+    engine::RenderTexture* picture = createWindowPicture();
+    if (!picture) return false;
+    picture->beginWithClear(*renderer, kTransparent);
+    sprite->visit(*renderer, parentToWorld);
+    reader->visit(*renderer, engine::AffineTransform::identity());
+    picture->end(*renderer);
+    renderer->render();
+    const uint8_t* pixel = reader->getPixelColor();
+    return pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0;
+}
 
 ProgressTimer* createBar(const char* file)
 {
@@ -202,4 +245,91 @@ void CSpriteCommon::createAnimation(engine::Animation* animation, engine::Node* 
     } else {
         node->runAction(animate);
     }
+}
+
+bool CSpriteCommon::collideAtPoint(engine::Sprite* sprite, const engine::Vec2& point)
+{
+    return hasColorAt(sprite, point, engine::AffineTransform::identity());
+}
+
+bool CSpriteCommon::collideAtPoint3D(engine::Sprite* sprite3D, const engine::Vec2& point)
+{
+    if (!sprite3D) return false;
+    engine::Node* parent = sprite3D->getParent();
+    return hasColorAt(sprite3D, point,
+                      parent ? parent->getNodeToWorldTransform() : engine::AffineTransform::identity());
+}
+
+bool CSpriteCommon::areSpritesColliding(engine::Sprite* a, engine::Sprite* b, bool pixelPerfect)
+{
+    return areSpritesColliding(static_cast<engine::Node*>(a), static_cast<engine::Node*>(b), pixelPerfect);
+}
+
+bool CSpriteCommon::areSpritesColliding(engine::Node* a, engine::Node* b, bool pixelPerfect)
+{
+    if (!a || !b) return false;
+    Rect boxA = a->getBoundingBox();
+    Rect boxB = b->getBoundingBox();
+    if (!boxA.intersectsRect(boxB)) return false;
+    if (!pixelPerfect) return true;
+
+    float x, width, y, height;
+    if (boxA.getMaxX() > boxB.getMinX()) {
+        x = boxB.getMinX();
+        width = boxA.getMaxX() - boxB.getMinX();
+    } else {
+        x = boxA.getMinX();
+        width = boxB.getMaxX() - boxA.getMinX();
+    }
+    if (boxA.getMinY() < boxB.getMaxY()) {
+        y = boxA.getMinY();
+        height = boxB.getMaxY() - boxA.getMinY();
+    } else {
+        y = boxB.getMinY();
+        height = boxA.getMaxY() - boxB.getMinY();
+    }
+    x *= kContentScaleFactor;
+    y *= kContentScaleFactor;
+    width *= kContentScaleFactor;
+    height *= kContentScaleFactor;
+
+    // Only the part on the picture can hold drawn pixels. Keeping to it also keeps the cut to
+    // whole pixels away from negative values and the buffer to the picture's size.
+    Size window = engine::Director::getInstance().getWinSize();
+    float left = std::max(x, 0.0f);
+    float right = std::min(x + width, std::floor(window.width));
+    float bottom = std::max(y, 0.0f);
+    float top = std::min(y + height, std::floor(window.height));
+    if (!(right > left) || !(top > bottom)) return false;
+    auto readX = unsigned(left);
+    auto readY = unsigned(bottom);
+    auto readWidth = unsigned(right - left);
+    auto readHeight = unsigned(top - bottom);
+    size_t count = size_t(readWidth) * size_t(readHeight);
+    if (count == 0) return false;
+
+    engine::Renderer* renderer = engine::Renderer::getCurrent();
+    if (!renderer) return false;
+    ZefaPixelReadNode* reader =
+        ZefaPixelReadNode::create(Vec2(float(readX), float(readY)), Size(float(readWidth), float(readHeight)));
+    engine::RenderTexture* picture = createWindowPicture();
+    if (!picture) return false;
+    picture->beginWithClear(*renderer, kTransparent);
+    queueColorMask(*renderer, true, false, false, true);
+    a->visit(*renderer, engine::AffineTransform::identity());
+    queueColorMask(*renderer, false, true, false, true);
+    b->visit(*renderer, engine::AffineTransform::identity());
+    reader->visit(*renderer, engine::AffineTransform::identity());
+    queueColorMask(*renderer, true, true, true, true);
+    picture->end(*renderer);
+    renderer->render();
+
+    static_assert(sizeof(engine::Color4B) == 4, "a colour is the four bytes read per pixel");
+    std::vector<engine::Color4B> colors(count);
+    std::memcpy(colors.data(), reader->getPixelColor(), count * sizeof(engine::Color4B));
+    for (const engine::Color4B& color : colors) {
+        engine::log("Pixel color: %d, %d, %d", color.r, color.g, color.b);
+        if (color.r != 0 && color.g != 0) return true;
+    }
+    return false;
 }

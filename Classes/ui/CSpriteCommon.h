@@ -1,6 +1,6 @@
 // Small stateless helpers that build or dress engine nodes: a button's title or background for
 // all its interactive states at once, bar-shaped progress gauges from a picture, point-in-node
-// rectangle tests and frame animations.
+// rectangle tests, frame animations, and hit tests on the pixels a sprite draws.
 #pragma once
 
 #include <cstdint>
@@ -64,4 +64,28 @@ public:
     // once, for ever when `repeat` (the repeating action carries the tag too).
     static void createAnimation(engine::Animation* animation, engine::Node* node, int32_t tag, bool runNow,
                                 bool repeat);
+
+    // Pixel tests. Each draws into an off-screen picture of the design size (one point per pixel)
+    // through the renderer of the frame loop (engine::Renderer::getCurrent) and reads it back at
+    // once, so call them outside the frame's drawing (from touch handlers, timers, updates). They
+    // give false without a renderer. A pixel counts as drawn when its red, green or blue is not 0:
+    // transparent and pure black pixels are empty.
+    //
+    // Whether the sprite has a drawn pixel at `point`. The sprite is drawn by its own transform
+    // (position, anchor, scale, rotation) with its parents left out, so the point is in the
+    // sprite's parent space, as for checkSpriteRect.
+    static bool collideAtPoint(engine::Sprite* sprite, const engine::Vec2& point);
+    // The same for a sprite placed in depth, drawn as the scene draws it: through all its parents,
+    // with the point in the space of the root of its tree (the scene's, i.e. screen points). The
+    // drawing is orthographic and depth only orders drawing, so depth does not move pixels.
+    static bool collideAtPoint3D(engine::Sprite* sprite3D, const engine::Vec2& point);
+    // Whether the two bounding boxes (parent space) intersect and, with pixelPerfect, whether the
+    // two also draw a pixel at the same place. Both are drawn by their own transforms, like
+    // collideAtPoint: a into the red channel only, b into the green one. The pixels of a work
+    // rectangle that spans the boxes' overlap, kept to the picture and cut to whole pixels, are
+    // walked top row first and each is logged, up to the first with red and green not 0 (true).
+    // A work rectangle without area is false without drawing.
+    static bool areSpritesColliding(engine::Sprite* a, engine::Sprite* b, bool pixelPerfect);
+    // Any two nodes, treated as sprites: whatever they draw counts.
+    static bool areSpritesColliding(engine::Node* a, engine::Node* b, bool pixelPerfect);
 };
