@@ -2,6 +2,8 @@
 # Set-up, build and test entry point.
 #   ./build.sh          install missing Debian packages, configure and build
 #   ./build.sh test     the same, then run every test through CTest
+#   ./build.sh play     the same, then play the sample story in a window; the story is saved in
+#                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides)
 # BUILD_DIR (default: build) chooses the build folder; BUILD_TYPE (default: RelWithDebInfo) its type.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -36,6 +38,17 @@ configure_and_build() {
     cmake --build "$BUILD_DIR"
 }
 
+# The desktop host with the built library in a window. The save folder is the player's own, so the
+# story resumes where it was left when the game is opened again.
+play() {
+    local save_dir=${STORY_SAVE_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/storyreader}
+    mkdir -p "$save_dir"
+    local java=java
+    if [ -n "${JAVA_HOME:-}" ] && [ -x "$JAVA_HOME/bin/java" ]; then java=$JAVA_HOME/bin/java; fi
+    "$java" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
+        --save-dir "$save_dir"
+}
+
 case "$COMMAND" in
     build)
         install_packages
@@ -46,8 +59,13 @@ case "$COMMAND" in
         configure_and_build
         ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
         ;;
+    play)
+        install_packages
+        configure_and_build
+        play
+        ;;
     *)
-        echo "build.sh: unknown command '$COMMAND' (use: build, test)" >&2
+        echo "build.sh: unknown command '$COMMAND' (use: build, test, play)" >&2
         exit 2
         ;;
 esac

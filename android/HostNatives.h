@@ -1,5 +1,5 @@
-// The two native methods of the host class, exported under their standard JNI names. They ignore
-// both arguments, so they may be called with null ones.
+// The native methods of the host class, exported under their standard JNI names. The two video
+// reports ignore both arguments, so they may be called with null ones.
 #pragma once
 
 #include <jni.h>
@@ -9,4 +9,9 @@
 extern "C" {
 JNIEXPORT void JNICALL STORY_HOST_NATIVE(koukokuAdfurikunMovieOk)(JNIEnv* env, jobject caller);
 JNIEXPORT void JNICALL STORY_HOST_NATIVE(koukokuAdfurikunMovieNg)(JNIEnv* env, jobject caller);
+// Starts the application and runs the engine loop on the calling Java thread until the game
+// ends; the arguments are --headless, --drive (headless, commands from standard input),
+// --assets DIR (searched before the built-in assets; repeatable) and --clock N (the wall clock
+// fixed at N). Returns the exit status: 0, 1 when the engine cannot start, 2 for bad arguments.
+JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jclass caller, jobjectArray arguments);
 }

@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/DisplayView.h"
 #include "engine/runtime/KeyCode.h"
 #include "engine/platform/SdlGlSurface.h"
 #include "engine/scene/Scene.h"
@@ -35,6 +36,16 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     surfaceOptions.height = options.height;
     surfaceOptions.resizable = !options.headless;
     surfaceOptions.vsync = !options.headless;
+    // The application, made before the surface, says what its framebuffer needs.
+    if (Application* application = Application::getInstance()) {
+        const GLContextAttrs attrs = application->getGLContextAttrs();
+        surfaceOptions.redBits = attrs.redBits;
+        surfaceOptions.greenBits = attrs.greenBits;
+        surfaceOptions.blueBits = attrs.blueBits;
+        surfaceOptions.alphaBits = attrs.alphaBits;
+        surfaceOptions.depthBits = attrs.depthBits;
+        surfaceOptions.stencilBits = attrs.stencilBits;
+    }
     std::unique_ptr<DesktopRunLoop> loop(new DesktopRunLoop());
     loop->surface_ = SdlGlSurface::create(surfaceOptions);
     if (!loop->surface_) {
@@ -53,6 +64,8 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     }
     loop->backend_ = backend.get();
     loop->renderer_ = std::make_unique<Renderer>(std::move(backend));
+    loop->view_ = std::make_unique<DisplayView>(
+        Size(float(loop->surface_->getDrawableWidth()), float(loop->surface_->getDrawableHeight())));
 
     std::vector<std::string> folders;
     for (const std::string& folder : options.assetFolders)
@@ -71,6 +84,7 @@ DesktopRunLoop::~DesktopRunLoop()
     if (instance_ == this) instance_ = nullptr;
     // Textures still held by the scene keep GL copies that go with the back end's context, so the
     // renderer goes before the surface and its context.
+    view_.reset();
     renderer_.reset();
     surface_.reset();
 }
@@ -98,8 +112,12 @@ void DesktopRunLoop::run()
     while (!director.isEndRequested()) {
         const Clock::time_point start = Clock::now();
         if (!pollEvents()) break;
-        step(kFrameSeconds);
-        present();
+        // In the background the application stops the animation: input is still taken, no
+        // frame is stepped.
+        if (director.isAnimating()) {
+            step(kFrameSeconds);
+            present();
+        }
         // Without vsync (or when the display refreshes faster) the loop keeps to the interval.
         const auto interval = std::chrono::duration<double>(director.getAnimationInterval());
         const auto spent = Clock::now() - start;
@@ -158,7 +176,10 @@ bool DesktopRunLoop::pollEvents()
 
 void DesktopRunLoop::handleResize()
 {
-    backend_->setFramebufferSize(surface_->getDrawableWidth(), surface_->getDrawableHeight());
+    const int width = surface_->getDrawableWidth();
+    const int height = surface_->getDrawableHeight();
+    backend_->setFramebufferSize(width, height);
+    view_->setFrameSize(Size(float(width), float(height)));
 }
 
 void DesktopRunLoop::step(float dt)

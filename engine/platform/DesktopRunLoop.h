@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Vec2.h"
 
 namespace engine {
 
+class DisplayView;
 class GlRenderBackend;
 class Image;
 class Renderer;
@@ -74,6 +74,8 @@ private:
     static DesktopRunLoop* instance_;
     std::unique_ptr<SdlGlSurface> surface_;
     std::unique_ptr<Renderer> renderer_;
+    // The game's view of the surface: the frame in pixels, the design resolution over it.
+    std::unique_ptr<DisplayView> view_;
     GlRenderBackend* backend_ = nullptr;  // owned by renderer_
     bool quit_ = false;
     int nextTouchId_ = 0;

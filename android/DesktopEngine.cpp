@@ -1,0 +1,230 @@
+// The desktop host's way into the engine: the host's main thread calls runEngine, which starts
+// the application and runs the engine loop on that same Java thread, so every host call the game
+// makes from the engine thread has a JNI environment. In a window the loop runs until the game
+// ends or the window is closed; with --drive it runs headless and takes its commands from
+// standard input (see HeadlessDriver).
+#include <jni.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "android/DriverDump.h"
+#include "android/HostBridge.h"
+#include "android/HostNatives.h"
+#include "android/StartHook.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SdlMixerAudioBackend.h"
+#include "engine/base/Log.h"
+#include "engine/base/WallClock.h"
+#include "engine/platform/DesktopRunLoop.h"
+#include "engine/platform/HeadlessDriver.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/platform/ObservedAudioBackend.h"
+#include "engine/runtime/Director.h"
+
+namespace {
+
+struct EngineArguments {
+    bool headless = false;
+    bool drive = false;
+    bool clockGiven = false;
+    long long clock = 0;
+    std::vector<std::string> assetFolders;
+};
+
+std::vector<std::string> toStrings(JNIEnv* env, jobjectArray array)
+{
+    std::vector<std::string> strings;
+    if (!array) return strings;
+    const jsize count = env->GetArrayLength(array);
+    for (jsize i = 0; i < count; ++i) {
+        auto element = static_cast<jstring>(env->GetObjectArrayElement(array, i));
+        if (!element) continue;
+        const char* chars = env->GetStringUTFChars(element, nullptr);
+        if (chars) {
+            strings.emplace_back(chars);
+            env->ReleaseStringUTFChars(element, chars);
+        }
+        env->DeleteLocalRef(element);
+    }
+    return strings;
+}
+
+bool parseArguments(const std::vector<std::string>& words, EngineArguments& arguments)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const bool hasValue = i + 1 < words.size();
+        if (word == "--headless") {
+            arguments.headless = true;
+        } else if (word == "--drive") {
+            arguments.drive = true;
+            arguments.headless = true;
+        } else if (word == "--assets" && hasValue) {
+            arguments.assetFolders.push_back(words[++i]);
+        } else if (word == "--clock" && hasValue) {
+            const std::string& value = words[++i];
+            char* end = nullptr;
+            arguments.clock = std::strtoll(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || arguments.clock < 0) {
+                engine::log("engine: --clock needs whole seconds since the epoch, not '%s'", value.c_str());
+                return false;
+            }
+            arguments.clockGiven = true;
+        } else {
+            engine::log("engine: unknown or incomplete argument '%s'", word.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The built-in asset folders: the built assets, then the source folders by kind.
+std::vector<std::string> defaultAssetFolders()
+{
+    std::vector<std::string> folders;
+#ifdef STORY_BUILT_ASSETS_DIR
+    folders.push_back(STORY_BUILT_ASSETS_DIR);
+#endif
+#ifdef STORY_SOURCE_ASSETS_DIR
+    for (const char* kind : {"scenario", "sounds", "pictures", "fonts"})
+        folders.push_back(std::string(STORY_SOURCE_ASSETS_DIR) + "/" + kind);
+#endif
+    return folders;
+}
+
+bool hasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return (x11 && *x11) || (wayland && *wayland) || (driver && *driver);
+}
+
+// Static methods of the desktop host that only the driver calls; none of them is a host call of
+// the game, so none is recorded among the host's calls.
+jclass hostClass(JNIEnv* env)
+{
+    jclass host = env->FindClass(STORY_HOST_CLASS);
+    if (!host) env->ExceptionClear();
+    return host;
+}
+
+bool heldRecord(std::vector<uint8_t>& bytes)
+{
+    JNIEnv* env = engine::JavaBridge::getEnv();
+    if (!env) return false;
+    jclass host = hostClass(env);
+    if (!host) return false;
+    jmethodID method = env->GetStaticMethodID(host, "driverHeldRecord", "()[B");
+    bool held = false;
+    if (!method) {
+        env->ExceptionClear();
+    } else {
+        auto array = static_cast<jbyteArray>(env->CallStaticObjectMethod(host, method));
+        if (env->ExceptionCheck()) {
+            env->ExceptionClear();
+        } else if (array) {
+            const jsize length = env->GetArrayLength(array);
+            bytes.resize(static_cast<size_t>(length));
+            if (length > 0) env->GetByteArrayRegion(array, 0, length, reinterpret_cast<jbyte*>(bytes.data()));
+            env->DeleteLocalRef(array);
+            held = true;
+        }
+    }
+    env->DeleteLocalRef(host);
+    return held;
+}
+
+std::vector<std::string> takeHostCalls()
+{
+    std::vector<std::string> calls;
+    JNIEnv* env = engine::JavaBridge::getEnv();
+    if (!env) return calls;
+    jclass host = hostClass(env);
+    if (!host) return calls;
+    jmethodID method = env->GetStaticMethodID(host, "driverTakeCalls", "()[Ljava/lang/String;");
+    if (!method) {
+        env->ExceptionClear();
+    } else {
+        auto array = static_cast<jobjectArray>(env->CallStaticObjectMethod(host, method));
+        if (env->ExceptionCheck()) {
+            env->ExceptionClear();
+        } else if (array) {
+            calls = toStrings(env, array);
+            env->DeleteLocalRef(array);
+        }
+    }
+    env->DeleteLocalRef(host);
+    return calls;
+}
+
+int drive(engine::DesktopRunLoop& loop, engine::ObservedAudioBackend* audio)
+{
+    engine::HeadlessDriver::Hooks hooks;
+    hooks.videoPending = [] { return adMovieTarget != nullptr; };
+    hooks.reportVideo = [](bool watched) {
+        // The host starts a thread of its own for the report and returns once it has run.
+        engine::JavaBridge::callStaticVoid(STORY_HOST_CLASS, "driverReportVideo", "(I)V", watched ? 1 : 0);
+    };
+    hooks.hostRecord = heldRecord;
+    hooks.takeHostCalls = takeHostCalls;
+    hooks.gameFields = addGameDumpFields;
+    engine::HeadlessDriver driver(loop, hooks, audio);
+    return driver.run(std::cin, std::cout);
+}
+
+}  // namespace
+
+extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jclass, jobjectArray argumentArray)
+{
+    EngineArguments arguments;
+    if (!parseArguments(toStrings(env, argumentArray), arguments)) return 2;
+    if (engine::DesktopRunLoop::getInstance()) {
+        engine::log("engine: the engine loop runs already; a second start is refused");
+        return 1;
+    }
+    if (!arguments.headless && !hasDisplay()) {
+        engine::log("engine: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no "
+                    "window can open; to play without one run the headless driver: ./drive");
+        return 1;
+    }
+
+    engine::ObservedAudioBackend* audio = nullptr;
+    if (arguments.drive) {
+        // The driver's clock moves only by its commands.
+        engine::WallClock::setFixed(arguments.clockGiven ? static_cast<time_t>(arguments.clock) : std::time(nullptr));
+        // Without a sound device the dummy driver keeps SDL_mixer's timing; the caller may name another.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        auto observed = std::make_unique<engine::ObservedAudioBackend>(std::make_unique<engine::SdlMixerAudioBackend>());
+        audio = observed.get();
+        engine::AudioEngine::getInstance()->setBackend(std::move(observed));
+    } else if (arguments.clockGiven) {
+        engine::WallClock::setFixed(static_cast<time_t>(arguments.clock));
+    }
+
+    storyAppInit(env);
+
+    engine::DesktopRunOptions options;
+    options.title = "Story";
+    options.headless = arguments.headless;
+    // The host's folders are searched before the built-in ones.
+    options.assetFolders = arguments.assetFolders;
+    for (const std::string& folder : defaultAssetFolders()) options.assetFolders.push_back(folder);
+    std::unique_ptr<engine::DesktopRunLoop> loop = engine::DesktopRunLoop::create(options);
+    if (!loop) return 1;
+    if (!loop->launchApplication()) return 1;
+
+    int status = 0;
+    if (arguments.drive) {
+        status = drive(*loop, audio);
+    } else {
+        loop->run();
+    }
+    engine::AudioEngine::getInstance()->end();
+    return status;
+}

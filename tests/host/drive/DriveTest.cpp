@@ -1,0 +1,250 @@
+// The ./drive command as an author runs it: the desktop host in a real JVM with the built native
+// library, headless, commands on standard input. Each run is a process of its own with its own
+// save folder, so a second run with the same folder shows what the first one left.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/FileUtils.h"
+#include "engine/render/Image.h"
+#include "support/TemporaryFolder.h"
+
+extern char** environ;
+
+namespace {
+
+struct DriveRun {
+    int status = -1;  // the exit status, or -1 when the process did not exit normally
+    std::vector<std::string> lines;  // standard output
+    std::string errors;              // standard error
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs `program` with `args` and `environment` (NAME=value entries replacing or adding to this
+// process's), the script on standard input.
+DriveRun runProcess(const std::vector<std::string>& command, const std::string& script,
+               const std::vector<std::string>& environment)
+{
+    testsupport::TemporaryFolder io("drive-io");
+    io.write("in", script);
+    std::vector<std::string> args = command;
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        bool replaced = false;
+        for (const std::string& change : environment)
+            replaced = replaced || text.compare(0, change.find('=') + 1, change, 0, change.find('=') + 1) == 0;
+        if (!replaced) env.push_back(text);
+    }
+    for (const std::string& change : environment)
+        if (change.back() != '=') env.push_back(change);  // "NAME=" removes NAME
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, io.file("in").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    DriveRun run;
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "could not start " << argv[0];
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream out(readFile(io.file("out")));
+    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
+    run.errors = readFile(io.file("err"));
+    return run;
+}
+
+DriveRun drive(const std::string& script, const std::vector<std::string>& options = {})
+{
+    std::vector<std::string> command = {"/bin/bash", DRIVE_COMMAND};
+    command.insert(command.end(), options.begin(), options.end());
+    return runProcess(command, script, {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR});
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The text of a JSON key's value up to the next comma or closing brace at its own level: enough
+// for numbers, booleans and strings without commas.
+std::string field(const std::string& json, const std::string& key)
+{
+    const std::string quoted = "\"" + key + "\":";
+    const size_t start = json.find(quoted);
+    if (start == std::string::npos) return "<missing " + key + ">";
+    size_t end = start + quoted.size();
+    int depth = 0;
+    bool inString = false;
+    for (; end < json.size(); ++end) {
+        const char c = json[end];
+        if (inString) {
+            if (c == '\\') ++end;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') ++depth;
+        else if ((c == ']' || c == '}') && depth > 0) --depth;
+        else if ((c == ',' || c == '}') && depth == 0) break;
+    }
+    return json.substr(start + quoted.size(), end - start - quoted.size());
+}
+
+TEST(Drive, StartsOnTheLoadingScreenWithOnlyTheCommandsLinesOnStandardOutput)
+{
+    const DriveRun run = drive("# the loading screen before its first frame\n\ndump\nframes 3\nclock +5\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.errors;
+    const std::string& dump = run.lines[0];
+    EXPECT_EQ(dump.front(), '{');
+    EXPECT_EQ(dump.back(), '}');
+    EXPECT_EQ(field(dump, "screen"), "\"LoadingSceneLayer\"");
+    EXPECT_TRUE(contains(field(dump, "texts"), "読み込み中")) << dump;
+    // The loading screen read the record from the host as it was made.
+    EXPECT_EQ(field(dump, "host").rfind("[\"fileRead\"", 0), 0u) << dump;
+    EXPECT_EQ(field(dump, "ended"), "false");
+    // Logs went to standard error.
+    EXPECT_TRUE(contains(run.errors, "GameHost:")) << run.errors;
+}
+
+TEST(Drive, TheSaveFolderKeepsTheRecordForTheNextRun)
+{
+    testsupport::TemporaryFolder save("drive-save");
+    const DriveRun first = drive("hostsave\nwait 1\nhostsave\n", {"--save-dir", save.path(), "--clock", "1000000"});
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(first.lines.size(), 2u) << first.errors;
+    // The fresh game wrote its new record as soon as it found none.
+    const std::string record = first.lines[1];
+    ASSERT_EQ(record.size(), 128u) << record;
+    EXPECT_EQ(record.substr(0, 8), "01000000");  // initMark 1
+    const std::string file = readFile(save.file("savedat.sav"));
+    ASSERT_EQ(file.size(), 64u);
+    std::string fileHex;
+    for (unsigned char byte : file) {
+        static const char digits[] = "0123456789abcdef";
+        fileHex += digits[byte >> 4];
+        fileHex += digits[byte & 15];
+    }
+    EXPECT_EQ(fileHex, record);
+
+    // The next run starts from that record: before its first frame the host holds it and the
+    // game has read it (its heal stamp is the first run's clock).
+    const DriveRun second = drive("hostsave\ndump\n", {"--save-dir", save.path(), "--clock", "2000000"});
+    ASSERT_EQ(second.status, 0) << second.errors;
+    ASSERT_EQ(second.lines.size(), 2u) << second.errors;
+    EXPECT_EQ(second.lines[0], record);
+    EXPECT_EQ(field(field(second.lines[1], "save"), "healStamp"), "1000000") << second.lines[1];
+}
+
+TEST(Drive, WithoutASaveFolderEveryRunStartsAfresh)
+{
+    const DriveRun first = drive("wait 1\ndump\n", {"--clock", "1000000"});
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(first.lines.size(), 1u) << first.errors;
+    ASSERT_EQ(field(field(first.lines[0], "save"), "healStamp"), "1000000");
+    // Only the fresh record, which the game writes when the host holds none.
+    const DriveRun second = drive("dump\n");
+    ASSERT_EQ(second.status, 0) << second.errors;
+    ASSERT_EQ(second.lines.size(), 1u) << second.errors;
+    EXPECT_EQ(field(field(second.lines[0], "save"), "healStamp"), "0") << second.lines[0];
+}
+
+TEST(Drive, ClockOptionFixesTheWallClockTheGameStampsWith)
+{
+    const DriveRun run = drive("wait 0.5\ndump\n", {"--clock", "1234567"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.errors;
+    EXPECT_EQ(field(field(run.lines[0], "save"), "healStamp"), "1234567") << run.lines[0];
+}
+
+TEST(Drive, ErrorsAreLinesOfTheirOwnAndTheDriverGoesOn)
+{
+    const DriveRun run = drive("tap btnNoSuchButton\nvideo ok\ntaptag 4242\nfly away\nframes many\nhostsave\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 6u) << run.errors;
+    EXPECT_EQ(run.lines[0], "error: no control btnNoSuchButton");
+    EXPECT_EQ(run.lines[1], "error: no video pending");
+    EXPECT_EQ(run.lines[2], "error: no node with tag 4242");
+    EXPECT_EQ(run.lines[3], "error: unknown command 'fly'");
+    EXPECT_EQ(run.lines[4].rfind("error: ", 0), 0u);
+    EXPECT_EQ(run.lines[5].size(), 128u) << run.lines[5];
+}
+
+TEST(Drive, ScreenshotIsAPngOfTheDesignSizeShowingTheScreen)
+{
+    testsupport::TemporaryFolder folder("drive-shot");
+    const std::string file = folder.file("loading.png");
+    const DriveRun run = drive("frames 2\nscreenshot " + file + "\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(run.lines.empty()) << run.lines[0];
+
+    engine::FileUtils::getInstance().setSearchPaths({});
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(file));
+    ASSERT_EQ(image.getWidth(), 640);
+    ASSERT_EQ(image.getHeight(), 960);
+    // The screen's dark background, and the light mark and caption drawn on it.
+    const std::vector<uint8_t>& pixels = image.getPixels();
+    size_t light = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if (pixels[i] > 180 && pixels[i + 1] > 180 && pixels[i + 2] > 150) ++light;
+    EXPECT_LT(int(pixels[0]) + pixels[1] + pixels[2], 3 * 100);
+    EXPECT_GT(light, 1000u);
+}
+
+TEST(Drive, RefusesToRunWhenTheProjectIsNotBuilt)
+{
+    testsupport::TemporaryFolder empty("drive-unbuilt");
+    const DriveRun run = runProcess({"/bin/bash", DRIVE_COMMAND}, "dump\n", {"BUILD_DIR=" + empty.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_TRUE(contains(run.errors, "not built")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "./build.sh")) << run.errors;
+}
+
+TEST(Drive, RefusesUnknownOptions)
+{
+    const DriveRun run = drive("dump\n", {"--fast"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_TRUE(contains(run.errors, "--fast")) << run.errors;
+}
+
+TEST(DesktopPlayer, WithoutADisplaySaysSoAndHowToRunHeadless)
+{
+    testsupport::TemporaryFolder save("player-save");
+    const DriveRun run = runProcess({JAVA_EXECUTABLE, "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR,
+                                "--save-dir", save.path()},
+                               "", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.errors, "no display")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "./drive")) << run.errors;
+}
+
+}  // namespace
