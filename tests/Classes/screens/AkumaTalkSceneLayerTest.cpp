@@ -316,6 +316,21 @@ TEST_F(AkumaTalk, ChoicesAreAnsweredThroughThePanelsButtons)
     }
 }
 
+TEST_F(AkumaTalk, ARestoreAfterAChoiceReplaysOnlyTheChosenBranch)
+{
+    ASSERT_NE(openTalk(kChoiceScript), nullptr);
+    tapNext();
+    ASSERT_NE(screen_->btnChoices1, nullptr);
+    takeSaves();
+    tap(screen_->btnChoices1);
+    const std::vector<kSaveData> saves = takeSaves();
+    ASSERT_FALSE(saves.empty());
+    ASSERT_NE(openTalk(kChoiceScript, saves.back().sceneMgr, true), nullptr);
+    ASSERT_EQ(labels().size(), 1u) << "the conversation before the choice is not replayed";
+    EXPECT_EQ(labels()[0]->getString(), "ついていった");
+    EXPECT_EQ(bubbles().size(), 1u);
+}
+
 TEST_F(AkumaTalk, TheOpenPanelKeepsTouchesFromWhatLiesBeneath)
 {
     ASSERT_NE(openTalk(kChoiceScript), nullptr);

@@ -10,6 +10,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
+#include "screens/AkumaTalkSceneLayer.h"
 #include "screens/FlashbackSceneLayer.h"
 #include "screens/FuriSceneLayer.h"
 
@@ -246,6 +247,31 @@ TEST_F(ReadingScreens, AReplayEndsWhereTheCursorCannotMove)
                 << "only the switch that opened this screen";
         }
     }
+}
+
+TEST_F(ReadingScreens, AScriptSwitchFromTheDevilTalkOpensTheFlashbackAtTheNextSection)
+{
+    auto* talk = open<AkumaTalkSceneLayer>(1, {"思い出すがいい left", "pause", "modechange 4", "あの夏の日", "pause"},
+                                           atStart(1), false);
+    ASSERT_NE(talk, nullptr);
+    talk->retain();
+    takeSaves();
+    tap(buttonOf(talk));
+    EXPECT_TRUE(talk->waitFlag) << "the old screen takes no more taps";
+    frames(1.0f);
+    auto* flashback = dynamic_cast<FlashbackSceneLayer*>(shownScreen());
+    ASSERT_NE(flashback, nullptr);
+    EXPECT_FALSE(flashback->restoreFlag);
+    const std::vector<Label*> shown = paragraphs(flashback->msgContainer);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->getString(), "あの夏の日");
+    EXPECT_EQ(flashback->sceneMgr.sectionLine, 3);
+    const std::vector<kSaveData> saves = takeSaves();
+    ASSERT_FALSE(saves.empty());
+    EXPECT_EQ(saves.back().sceneMgr.mode, 4);
+    EXPECT_EQ(saves.back().sceneMgr.lineNo, 5);
+    EXPECT_EQ(saves.back().sceneMgr.sectionLine, 3);
+    talk->release();
 }
 
 TEST_F(ReadingScreens, BackKeyEndsTheApplicationOnEveryReadingScreen)
