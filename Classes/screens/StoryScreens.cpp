@@ -1,12 +1,13 @@
 #include "screens/StoryScreens.h"
 
+#include "allowance/MiniGameSceneLayer.h"
 #include "screens/AkumaTalkSceneLayer.h"
 #include "screens/EndingSceneLayer.h"
 #include "screens/GameSceneLayer.h"
 #include "screens/FlashbackSceneLayer.h"
 #include "screens/FuriSceneLayer.h"
 
-// Modes without a row here (the recovery screen, 5, among them) open the main reading screen.
+// Modes without a row here open the main reading screen.
 void registerStoryScreens()
 {
     registerEndingSceneLayerMode();
@@ -14,4 +15,5 @@ void registerStoryScreens()
     registerAkumaTalkSceneLayerMode();
     registerFuriSceneLayerMode();
     registerFlashbackSceneLayerMode();
+    registerMiniGameSceneLayerMode();
 }
