@@ -198,6 +198,11 @@ TEST_F(RewardedVideoTest, WindowButtonWhileLoadingWithdrawsTheRequest)
     ASSERT_NE(screen, nullptr);
     tapNode(videoButton(screen));
     takeCalls();
+    // The window keeps the back button and the video button out of reach.
+    tapNode(buttonTitled(screen, "もどる"));
+    tapNode(videoButton(screen));
+    EXPECT_TRUE(takeHostCalls().empty());
+    EXPECT_FALSE(screen->buttonFlag);
     audio_->clearCalls();
     tapNode(screen->btnCancel);
     EXPECT_EQ(takeHostCalls(), (std::vector<std::string>{"visibleAdfurikun()", "koukokuAdfurikunMovieCancel()"}));
