@@ -218,6 +218,90 @@ TEST(Drive, ScreenshotIsAPngOfTheDesignSizeShowingTheScreen)
     EXPECT_GT(light, 1000u);
 }
 
+// A story of its own, in a folder searched before the built-in assets.
+class DriveStory : public ::testing::Test {
+protected:
+    void writeScenario(const std::string& text) { assets_.write("scenario0.txt", text); }
+    std::vector<std::string> options(const std::string& clock)
+    {
+        return {"--assets", assets_.path(), "--save-dir", save_.path(), "--clock", clock};
+    }
+    testsupport::TemporaryFolder assets_{"drive-assets"};
+    testsupport::TemporaryFolder save_{"drive-save"};
+};
+
+TEST_F(DriveStory, PlaysTheFlashbackScreenTakesTapsAndTheBackKeyAndResumesInTheNextRun)
+{
+    writeScenario("modechange 4\n一つめの段落。\npause\n二つめの段落。\npause\n三つめの段落。\npause\n");
+    const DriveRun first = drive("dump\nwait 1\ndump\ntap btnNextClick\nwait 1\ndump\nback\ndump\n"
+                                 "frames 1\ntap btnNextClick\nhostsave\nquit\nframes 1\n",
+                                 options("1000000"));
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(first.lines.size(), 7u) << first.errors;
+
+    EXPECT_EQ(field(first.lines[0], "screen"), "\"LoadingSceneLayer\"");
+
+    const std::string& shown = first.lines[1];
+    EXPECT_EQ(field(shown, "screen"), "\"FlashbackSceneLayer\"") << shown;
+    EXPECT_EQ(field(field(shown, "state"), "mode"), "4");
+    EXPECT_EQ(field(shown, "pane").rfind("[{\"text\":\"一つめの段落。\"", 0), 0u) << shown;
+    EXPECT_TRUE(contains(field(shown, "texts"), "\"一つめの段落。\"")) << shown;
+
+    const std::string& tapped = first.lines[2];
+    const std::string pane = field(tapped, "pane");
+    EXPECT_TRUE(contains(pane, "一つめの段落。") && contains(pane, "\"text\":\"二つめの段落。\"")) << tapped;
+    EXPECT_TRUE(contains(field(tapped, "effects"), "ef_button.mp3")) << tapped;
+    EXPECT_TRUE(contains(field(tapped, "host"), "fileSave")) << tapped;
+    const std::string lineNo = field(field(tapped, "state"), "lineNo");
+    EXPECT_EQ(field(field(tapped, "save"), "lineNo"), lineNo);
+
+    // The back key ends the game: no frame runs any more, dump and hostsave still answer.
+    EXPECT_EQ(field(first.lines[3], "ended"), "true");
+    EXPECT_EQ(first.lines[4], "error: ended");
+    EXPECT_EQ(first.lines[5], "error: ended");
+    ASSERT_EQ(first.lines[6].size(), 128u) << first.lines[6];
+
+    // The next run reads that record and opens the flashback screen again with both paragraphs.
+    const DriveRun second = drive("hostsave\nwait 1\ndump\n", options("1000100"));
+    ASSERT_EQ(second.status, 0) << second.errors;
+    ASSERT_EQ(second.lines.size(), 2u) << second.errors;
+    EXPECT_EQ(second.lines[0], first.lines[6]);
+    const std::string& resumed = second.lines[1];
+    EXPECT_EQ(field(resumed, "screen"), "\"FlashbackSceneLayer\"") << resumed;
+    EXPECT_EQ(field(field(resumed, "state"), "lineNo"), lineNo);
+    const std::string replayed = field(resumed, "pane");
+    EXPECT_TRUE(contains(replayed, "一つめの段落。") && contains(replayed, "二つめの段落。")) << resumed;
+    EXPECT_FALSE(contains(replayed, "三つめの段落。")) << resumed;
+}
+
+TEST_F(DriveStory, VideoResultComesFromTheDriverThroughTheHostsThread)
+{
+    writeScenario("modechange 5\n");
+    // The first tap on the video button opens the store page for a review; the second asks the
+    // host for a video, which the host never reports by itself under the driver.
+    const DriveRun run = drive("wait 1\nvideo ok\ntap btnDougaClick\ntap btnDougaClick\ndump\nwait 5\ndump\n"
+                               "video ok\ndump\nvideo ng\n",
+                               options("1000000"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 5u) << run.errors;
+    EXPECT_EQ(run.lines[0], "error: no video pending");
+    const std::string& asked = run.lines[1];
+    EXPECT_EQ(field(asked, "screen"), "\"MiniGameSceneLayer\"") << asked;
+    EXPECT_TRUE(contains(field(asked, "host"), "\"viewStore\"")) << asked;
+    EXPECT_TRUE(contains(field(asked, "host"), "\"koukokuAdfurikunMovieStart\"")) << asked;
+    // Five seconds later nothing has been reported: the window still says it is loading.
+    EXPECT_EQ(field(run.lines[2], "notes"), field(asked, "notes"));
+    EXPECT_FALSE(contains(field(run.lines[2], "texts"), "全回復しました")) << run.lines[2];
+    EXPECT_TRUE(contains(field(run.lines[2], "texts"), "読み込み中")) << run.lines[2];
+    // "video ok" prints nothing and has the reward shown when it returns: a full recovery after
+    // the review is an hour of heal time, twenty notes.
+    const std::string& rewarded = run.lines[3];
+    EXPECT_EQ(field(field(rewarded, "state"), "healSeconds"), "3600") << rewarded;
+    EXPECT_EQ(field(rewarded, "notes"), "20") << rewarded;
+    EXPECT_TRUE(contains(field(rewarded, "texts"), "全回復しました")) << rewarded;
+    EXPECT_EQ(run.lines[4], "error: no video pending");
+}
+
 TEST(Drive, RefusesToRunWhenTheProjectIsNotBuilt)
 {
     testsupport::TemporaryFolder empty("drive-unbuilt");
