@@ -116,7 +116,8 @@ Picture devil()
         const double cx = size / 2.0, cy = size * 0.58, radius = size * 0.36;
         const double face = std::hypot(x - cx, y - cy) - radius;
         const bool horn = inTriangle(x, y, 42, 10, 62, 92, 96, 70) || inTriangle(x, y, 178, 10, 158, 92, 124, 70);
-        const bool eye = std::hypot((x - 84) / 14, (y - 118) / 9) <= 1 || std::hypot((x - 136) / 14, (y - 118) / 9) <= 1;
+        const bool eye =
+            std::hypot((x - 84) / 14, (y - 118) / 9) <= 1 || std::hypot((x - 136) / 14, (y - 118) / 9) <= 1;
         const bool pupil = std::hypot(x - 88, y - 119) <= 4 || std::hypot(x - 132, y - 119) <= 4;
         const double grin = std::hypot(x - cx, y - 140);
         const bool mouth = grin <= 38 && grin >= 31 && y > 146;

@@ -76,10 +76,7 @@ TEST_F(AkumaTalk, OpensFromItsLayoutWithTheChatAreaAndMusic)
     EXPECT_EQ(screen_->scrollBar->getScrollView(), screen_->scView);
     EXPECT_EQ(screen_->owner, screen_);
     EXPECT_NE(buttonOf(screen_), nullptr) << "the next button";
-    const auto& calls = audio_->calls();
-    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
-                           [](const std::string& c) { return c.find("playMusic") == 0 && c.find("akuma.mp3") != std::string::npos; }),
-              calls.end());
+    EXPECT_TRUE(musicStarted("akuma.mp3"));
 }
 
 // One message per case, opened by the script: where its label goes, whether it has a bubble and

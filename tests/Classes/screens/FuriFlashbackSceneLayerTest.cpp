@@ -66,13 +66,6 @@ protected:
         SceneModeTable::registerMode(mode, original);
         return SceneModeTable::managerOf(built);
     }
-    bool musicStarted(const std::string& file) const
-    {
-        const auto& calls = audio_->calls();
-        return std::any_of(calls.begin(), calls.end(), [&file](const std::string& call) {
-            return call.find("playMusic") == 0 && call.find(file) != std::string::npos;
-        });
-    }
 };
 
 TEST_F(ReadingScreens, FuriOpensForBothModesWithItsFirstParagraphAtOnce)
@@ -137,8 +130,8 @@ TEST_F(ReadingScreens, FuriTakesTapsOneAfterAnother)
 TEST_F(ReadingScreens, AChoiceOnAScreenWithoutAPanelIsSkippedLikeAPause)
 {
     engine::LogCapture log;
-    auto* screen = open<FuriSceneLayer>(0, {"一", "pause", "choices 問い L1 はい L2 いいえ", "L1", "続き", "pause"},
-                                        atStart(0), false);
+    const Lines lines = {"一", "pause", "choices 問い L1 はい L2 いいえ", "L1", "続き", "pause"};
+    auto* screen = open<FuriSceneLayer>(0, lines, atStart(0), false);
     ASSERT_NE(screen, nullptr);
     tap(buttonOf(screen));
     EXPECT_TRUE(log.contains("binds no choice members")) << "logged";
@@ -225,15 +218,18 @@ TEST_F(ReadingScreens, AReplayEndsWhereTheCursorCannotMove)
             Lines lines;
             size_t shown;
         };
-        for (const Case& c : {Case{{"一", "pause", "二", "pause"}, 2}, Case{{"一", "pause", "modechange 2", "後"}, 1},
-                              Case{{"一", "pause", "filechange 3", "後"}, 1}}) {
+        const Case cases[] = {
+            {{"一", "pause", "二", "pause"}, 2},
+            {{"一", "pause", "modechange 2", "後"}, 1},
+            {{"一", "pause", "filechange 3", "後"}, 1},
+        };
+        for (const Case& c : cases) {
             const Lines& lines = c.lines;
             SCOPED_TRACE(std::to_string(mode) + ": " + lines[2]);
             writeScenario(3, {"別のファイル", "pause"});
             kSceneMgr state = atStart(mode);
             state.lineNo = 40;  // past the end of the file, or past a switch
-            engine::Node* shown = mode == 4 ? static_cast<engine::Node*>(open<FlashbackSceneLayer>(mode, lines, state, true))
-                                            : open<FuriSceneLayer>(mode, lines, state, true);
+            engine::Node* shown = open<engine::Node>(mode, lines, state, true);
             ASSERT_NE(shown, nullptr) << "the screen opens and stays";
             auto* manager = dynamic_cast<SceneManagement*>(shown);
             engine::Layer* container = mode == 4 ? dynamic_cast<FlashbackSceneLayer*>(shown)->msgContainer
@@ -251,8 +247,8 @@ TEST_F(ReadingScreens, AReplayEndsWhereTheCursorCannotMove)
 
 TEST_F(ReadingScreens, AScriptSwitchFromTheDevilTalkOpensTheFlashbackAtTheNextSection)
 {
-    auto* talk = open<AkumaTalkSceneLayer>(1, {"思い出すがいい left", "pause", "modechange 4", "あの夏の日", "pause"},
-                                           atStart(1), false);
+    const Lines lines = {"思い出すがいい left", "pause", "modechange 4", "あの夏の日", "pause"};
+    auto* talk = open<AkumaTalkSceneLayer>(1, lines, atStart(1), false);
     ASSERT_NE(talk, nullptr);
     talk->retain();
     takeSaves();
@@ -284,8 +280,7 @@ TEST_F(ReadingScreens, BackKeyEndsTheApplicationOnEveryReadingScreen)
                           Case{4, "FlashbackSceneLayer Destructor"}}) {
         SCOPED_TRACE(c.mode);
         kSceneMgr state = atStart(c.mode);
-        engine::Node* shown = c.mode == 4 ? static_cast<engine::Node*>(open<FlashbackSceneLayer>(c.mode, {"一", "pause"}, state, false))
-                                          : open<FuriSceneLayer>(c.mode, {"一", "pause"}, state, false);
+        engine::Node* shown = open<engine::Node>(c.mode, {"一", "pause"}, state, false);
         ASSERT_NE(shown, nullptr);
         takeSaves();
         dispatcher().dispatchKeyReleased(5);

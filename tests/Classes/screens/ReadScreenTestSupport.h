@@ -163,6 +163,13 @@ protected:
         return count;
     }
 
+    bool musicStarted(const std::string& file) const
+    {
+        for (const std::string& call : audio_->calls())
+            if (call.find("playMusic") == 0 && call.find(file) != std::string::npos) return true;
+        return false;
+    }
+
     JNIEnv* env_ = nullptr;
     testsupport::TemporaryFolder folder_;
     std::vector<std::string> savedPaths_;
