@@ -218,6 +218,40 @@ TEST(Drive, ScreenshotIsAPngOfTheDesignSizeShowingTheScreen)
     EXPECT_GT(light, 1000u);
 }
 
+// The number of objects in a JSON array of objects (the pane).
+size_t countObjects(const std::string& array)
+{
+    size_t count = 0;
+    for (size_t at = array.find("{\"text\""); at != std::string::npos; at = array.find("{\"text\"", at + 1)) ++count;
+    return count;
+}
+
+TEST(DriveSampleStory, OpensOnTheFlashbackScreenReadsOnByTapAndResumesWhereItWasLeft)
+{
+    testsupport::TemporaryFolder save("drive-sample");
+    const std::vector<std::string> options = {"--save-dir", save.path(), "--clock", "1000000"};
+    const DriveRun first = drive("wait 1\ndump\ntap btnNextClick\nwait 1\ndump\nback\n", options);
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(first.lines.size(), 2u) << first.errors;
+    EXPECT_EQ(field(first.lines[0], "screen"), "\"FlashbackSceneLayer\"") << first.lines[0];
+    EXPECT_EQ(countObjects(field(first.lines[0], "pane")), 1u) << first.lines[0];
+    const std::string pane = field(first.lines[1], "pane");
+    EXPECT_EQ(countObjects(pane), 2u) << first.lines[1];
+
+    const DriveRun second = drive("wait 1\ndump\n", options);
+    ASSERT_EQ(second.status, 0) << second.errors;
+    ASSERT_EQ(second.lines.size(), 1u) << second.errors;
+    EXPECT_EQ(field(second.lines[0], "screen"), "\"FlashbackSceneLayer\"") << second.lines[0];
+    EXPECT_EQ(field(field(second.lines[0], "state"), "lineNo"), field(field(first.lines[1], "state"), "lineNo"));
+    // The replayed section shows the same texts (only the newest in black).
+    const std::string replayed = field(second.lines[0], "pane");
+    ASSERT_EQ(countObjects(replayed), 2u) << second.lines[0];
+    for (size_t at = pane.find("\"text\":"); at != std::string::npos; at = pane.find("\"text\":", at + 1)) {
+        const std::string text = pane.substr(at, pane.find("\",", at) - at);
+        EXPECT_TRUE(contains(replayed, text)) << text;
+    }
+}
+
 // A story of its own, in a folder searched before the built-in assets.
 class DriveStory : public ::testing::Test {
 protected:
