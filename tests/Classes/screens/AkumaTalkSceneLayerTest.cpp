@@ -229,6 +229,16 @@ TEST_F(AkumaTalk, TheContainerGrowsByTheOverflowAndScrollsToTheNewest)
     tapNext();
     EXPECT_FLOAT_EQ(screen_->msgContainer->getContentSize().height,
                     height + std::abs(int(next) - 7 - int(h)));
+
+    // So does the first growth on a later visit to the screen.
+    ASSERT_NE(openTalk(lines), nullptr);
+    for (taps = 0; screen_->msgNextY - h >= 0; ++taps) {
+        ASSERT_LT(taps, 4);
+        tapNext();
+    }
+    const float laterCursor = screen_->msgNextY;
+    tapNext();
+    EXPECT_FLOAT_EQ(screen_->msgContainer->getContentSize().height, 435 + std::abs(int(laterCursor) - 7 - int(h)));
 }
 
 TEST_F(AkumaTalk, NextIsRefusedWhileAStepIsHandledOrAChoiceIsOpen)
