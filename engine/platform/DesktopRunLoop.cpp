@@ -64,6 +64,7 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     }
     loop->backend_ = backend.get();
     loop->renderer_ = std::make_unique<Renderer>(std::move(backend));
+    Renderer::setCurrent(loop->renderer_.get());
     loop->view_ = std::make_unique<DisplayView>(
         Size(float(loop->surface_->getDrawableWidth()), float(loop->surface_->getDrawableHeight())));
 
