@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/platform/DesktopRunLoop.h"
 #include "engine/render/GlFixture.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImageFixtures.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "ui/CSpriteCommon.h"
 #include "ui/ZefaPixelReadNode.h"
@@ -254,6 +258,56 @@ TEST_F(PixelHitTest, ReadNodeReadsItsRectangleOfTheCurrentTarget)
     reader->setSize(Size(3, 1));
     bytes = reader->getPixelColor();
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 12), std::vector<uint8_t>(12, 0));
+}
+
+// The way the game would ask: from a timer of the running scene, through the renderer of the
+// desktop loop, which then draws its frame as usual.
+TEST(PixelHitInTheRunLoop, TimersAskThroughTheLoopsRenderer)
+{
+    engine::Director& director = engine::Director::getInstance();
+    director.reset();
+    engine::DesktopRunOptions options;
+    options.headless = true;
+    std::unique_ptr<engine::DesktopRunLoop> loop = engine::DesktopRunLoop::create(options);
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(engine::Renderer::getCurrent(), &loop->getRenderer());
+
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithRawData(fixtures::solid(16, 16, {255, 255, 255, 255}), 16, 16, "white"));
+    engine::Scene* scene = engine::Scene::create();
+    engine::Node* parent = engine::Node::create();
+    parent->setPosition(300, 50);
+    Sprite* white = Sprite::createWithTexture(engine::Texture::createWithImage(picture));
+    white->setPosition(100, 100);  // in the scene: x 392 to 408, y 142 to 158
+    parent->addChild(white);
+    scene->addChild(parent);
+    std::vector<bool> hits;
+    scene->schedule(
+        [&](float) {
+            hits.push_back(CSpriteCommon::collideAtPoint3D(white, Vec2(400, 150)));
+            hits.push_back(CSpriteCommon::collideAtPoint3D(white, Vec2(100, 100)));
+        },
+        "probe");
+    director.runWithScene(scene);
+    loop->step(engine::DesktopRunLoop::kFrameSeconds);
+    ASSERT_GE(hits.size(), 2u);
+    EXPECT_TRUE(hits[0]);
+    EXPECT_FALSE(hits[1]);
+
+    engine::Image frame = loop->readFrame();
+    ASSERT_EQ(frame.getWidth(), 640);
+    ASSERT_EQ(frame.getHeight(), 960);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = frame.getPixels().data() + (size_t(959 - y) * 640 + size_t(x)) * 4;
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_TRUE(fixtures::near(at(400, 150), fixtures::kWhite));
+    EXPECT_TRUE(fixtures::near(at(100, 100), fixtures::kBlack));
+
+    director.reset();
+    engine::AutoreleasePool::getInstance().drain();
+    loop.reset();
+    EXPECT_EQ(engine::Renderer::getCurrent(), nullptr);
 }
 
 }  // namespace
