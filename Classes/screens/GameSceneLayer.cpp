@@ -293,6 +293,12 @@ void GameSceneLayer::btnMsgClick(engine::Ref*, uint32_t)
     }
     if (!nextMsg(nullptr, false)) {
         releaseAfterEmptyStep();
+        // Nothing more to read here (the end of the file, or a stop right after a stop): the
+        // window would otherwise stay open over the screen and keep every button away.
+        if (!waitFlag) {
+            closeModal();
+            if (msgLayer) msgLayer->setVisible(false);
+        }
         return;
     }
     buttonFlag = false;

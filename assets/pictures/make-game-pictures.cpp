@@ -149,6 +149,6 @@ int main(int argc, char** argv)
                    writePng(out + "/stockBase.png", tile(64, 16, 4, {255, 248, 232, 255}, {200, 90, 80, 255})) &&
                    writePng(out + "/btnGame.png", tile(64, 18, 3, {70, 130, 120, 255}, {220, 250, 240, 255})) &&
                    writePng(out + "/btnGameNext.png", tile(64, 18, 3, {200, 90, 60, 255}, {255, 236, 220, 255})) &&
-                   writePng(out + "/msgWindow.png", tile(64, 20, 4, {255, 253, 248, 245}, {110, 80, 60, 255}));
+                   writePng(out + "/msgWindow.png", tile(64, 20, 4, {255, 253, 248, 255}, {110, 80, 60, 255}));
     return ok ? 0 : 1;
 }

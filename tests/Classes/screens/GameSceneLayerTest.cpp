@@ -539,6 +539,50 @@ TEST_F(GameSceneLayerTest, ReplayRebuildsTheSectionsParagraphsAndStopsAtACorrupt
     }
 }
 
+TEST_F(GameSceneLayerTest, AReplayMeetingAScreenOrFileSwitchStopsThereWithoutActing)
+{
+    for (const char* line : {"modechange 4", "filechange 3"}) {
+        SCOPED_TRACE(line);
+        TearDown();
+        SetUp();
+        // A saved cursor past a switch inside the section (a changed scenario file).
+        const Lines lines = {"ひとつめ。", "pause", line, "ふたつめ。", "pause"};
+        kSceneMgr state{};
+        state.mode = GameSceneLayer::kMode;
+        state.gejiMax = 10;
+        state.lineNo = 5;
+        GameSceneLayer* screen = open(state, lines);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(paragraphs(screen), Lines{"ひとつめ。"});
+        EXPECT_FALSE(screen->waitFlag);
+        EXPECT_EQ(screen->sceneMgr.fileNo, 0);
+        ASSERT_NE(screen->scenarioData, nullptr) << "file 3 does not exist: no reload happened";
+        EXPECT_EQ(screen->scenarioData->lines.size(), lines.size());
+        frames(1.0f);
+        EXPECT_EQ(director().getRunningScene()->getChildren().front(), screen) << "no screen switch";
+    }
+}
+
+TEST_F(GameSceneLayerTest, TheWindowClosesWhenNothingIsLeftToReadSoTheScreenStaysUsable)
+{
+    kSceneMgr state = gauged(5, 0);
+    state.lineNo = 7;
+    GameSceneLayer* screen = open(state);
+    ASSERT_NE(screen, nullptr);
+    tap(screen, "btnNextClick");
+    ASSERT_TRUE(screen->msgLayer->isVisible());
+    ASSERT_EQ(screen->sceneMgr.lineNo, 9) << "the end of the file";
+
+    tap(screen, "btnMsgClick");
+    EXPECT_FALSE(screen->msgLayer->isVisible());
+    EXPECT_EQ(screen->panelListener, nullptr);
+    EXPECT_FALSE(screen->buttonFlag);
+    takeCalls();
+    tap(screen, "btnOkameClick");
+    tap(screen, "btnKakoClick");
+    EXPECT_TRUE(screen->msgLayer->isVisible()) << "the review still opens the window";
+}
+
 TEST_F(GameSceneLayerTest, ASectionWithoutItsGaugeTakesItsFirstStepAndShowsItThroughTheReplay)
 {
     kSceneMgr state{};
