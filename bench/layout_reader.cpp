@@ -1,12 +1,24 @@
 // Reading a layout file of 200 nodes (a screen-sized tree of sprites, labels and buttons in
-// groups) from memory into a document. Goal: under 1 ms per read.
+// groups) from memory: into a document, and all the way to its node tree with members and
+// callbacks handed to an owner, as a screen is built. Goal: under 1 ms per read.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Size.h"
+#include "engine/layout/LayerLoader.h"
+#include "engine/layout/LayoutCallbackResolver.h"
+#include "engine/layout/LayoutMemberBinder.h"
+#include "engine/layout/LayoutNodeBuilder.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/layout/LayoutWriter.h"
+#include "engine/layout/NodeLoaderLibrary.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 
@@ -100,6 +112,71 @@ void BM_ReadLayout200Nodes(benchmark::State& state)
     state.counters["nodes"] = 200;
 }
 BENCHMARK(BM_ReadLayout200Nodes)->Unit(benchmark::kMicrosecond);
+
+// Takes every member and callback the file sends, as a screen does.
+struct Owner : Ref, LayoutMemberBinder, LayoutCallbackResolver {
+    bool onAssignLayoutMember(Ref*, const std::string&, Node*) override
+    {
+        ++members;
+        return true;
+    }
+    LayoutControlHandler onResolveLayoutControlCallback(Ref*, const std::string&) override
+    {
+        ++callbacks;
+        return [](Ref*, uint32_t) {};
+    }
+    LayoutMenuHandler onResolveLayoutMenuCallback(Ref*, const std::string&) override
+    {
+        ++callbacks;
+        return [](Ref*) {};
+    }
+    int members = 0;
+    int callbacks = 0;
+};
+
+void addPicture(const std::string& key)
+{
+    Image image;
+    image.initWithRawData(std::vector<uint8_t>(32 * 32 * 4, 0xff), 32, 32, key);
+    TextureCache::getInstance().addImage(image, key);
+}
+
+void BM_BuildLayout200Nodes(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = makeFile();
+    // The pictures come from the texture cache, as they do once a screen has been shown.
+    for (int i = 0; i < 20; ++i) addPicture("picture" + std::to_string(i) + ".png");
+    addPicture("btn-0.png");
+    addPicture("btn-1.png");
+    NodeLoaderLibrary* library = NodeLoaderLibrary::createWithDefaultLoaders();
+    library->retain();
+    library->registerNodeLoader("GameSceneLayer", LayerLoader::loader());
+    Owner owner;
+    const Size screen(640, 960);
+    {
+        LayoutNodeBuilder builder(library, &owner, &owner);
+        Node* check = builder.readNodeGraphFromData(bytes, "bench.ccbi", &owner, screen);
+        const int expectedMembers = owner.members;
+        AutoreleasePool::getInstance().drain();
+        if (!check || expectedMembers == 0 || owner.callbacks == 0) {
+            state.SkipWithError("the generated layout does not build");
+            library->release();
+            return;
+        }
+        for (auto _ : state) {
+            Node* root = builder.readNodeGraphFromData(bytes, "bench.ccbi", &owner, screen);
+            benchmark::DoNotOptimize(root);
+            state.PauseTiming();
+            AutoreleasePool::getInstance().drain();
+            state.ResumeTiming();
+        }
+        state.counters["members"] = expectedMembers;
+    }
+    AutoreleasePool::getInstance().drain();
+    library->release();
+    state.counters["nodes"] = 200;
+}
+BENCHMARK(BM_BuildLayout200Nodes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
