@@ -6,6 +6,9 @@
 #include "app/AppDelegate.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/DisplayView.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "screens/FlashbackSceneLayer.h"
 #include "screens/LoadingSceneLayer.h"
 
 namespace {
@@ -33,8 +36,6 @@ TEST_F(WholeStart, FreshStartOpensTheFlashbackOnItsFirstParagraph)
     EXPECT_EQ(engine::Application::getInstance(), app) << "a second call keeps the application object";
 
     ASSERT_TRUE(app->applicationDidFinishLaunching());
-    // Until the flashback screen is in the library a stand-in takes its place in the mode table.
-    standInFor(4);
     ASSERT_NE(shown<LoadingSceneLayer>(), nullptr);
 
     // Construction: the host has no record, so a fresh one is sent back at once.
@@ -45,11 +46,16 @@ TEST_F(WholeStart, FreshStartOpensTheFlashbackOnItsFirstParagraph)
     EXPECT_EQ(saves[0].sceneMgr.mode, 0);
 
     frames(1.0);
-    auto* screen = dynamic_cast<SceneManagement*>(shownScreen());
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->getSceneMgr().mode, 4);
-    EXPECT_FALSE(screen->restoreFlag);
-    EXPECT_TRUE(showsText(shownScreen(), "はじめの段落。")) << "the first paragraph is on screen";
+    auto* flashback = shown<FlashbackSceneLayer>();
+    ASSERT_NE(flashback, nullptr);
+    EXPECT_EQ(flashback->getSceneMgr().mode, 4);
+    EXPECT_FALSE(flashback->restoreFlag);
+    ASSERT_NE(flashback->msgContainer, nullptr);
+    ASSERT_EQ(flashback->msgContainer->getChildren().size(), 1u) << "one paragraph in the pane";
+    auto* paragraph = dynamic_cast<engine::Label*>(flashback->msgContainer->getChildren().front());
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(paragraph->getString(), "はじめの段落。");
+    EXPECT_TRUE(paragraph->isVisible());
 
     // The heal-time save of the restore, then the first step of the new screen with mode 4.
     saves = takeSaves();

@@ -23,8 +23,6 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/KeyCode.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "persistence/CSaveData.h"
 #include "screens/StoryScreens.h"
@@ -34,29 +32,6 @@
 #include "support/TemporaryFolder.h"
 
 namespace apptest {
-
-// Stands in for a screen whose class is not in the library yet: its start takes the first step,
-// as the reading screens do, keeps the text and shows it in a label.
-class StandInScreen : public engine::Layer, public SceneManagement {
-public:
-    static StandInScreen* create(int mode)
-    {
-        auto* screen = new StandInScreen(mode);
-        screen->autorelease();
-        return screen;
-    }
-    void runScene()
-    {
-        firstText = next(true, nullptr);
-        addChild(engine::Label::create(firstText, "kiloji.ttf", 28));
-    }
-
-    int builtFor;
-    std::string firstText;
-
-private:
-    explicit StandInScreen(int mode) : builtFor(mode) { owner = this; }
-};
 
 class AppScreenTest : public ::testing::Test {
 protected:
@@ -92,23 +67,6 @@ protected:
 
     static engine::Director& director() { return engine::Director::getInstance(); }
 
-    // A mode the library has no screen for yet gets a stand-in; answers whether it did.
-    bool standInFor(int mode)
-    {
-        if (SceneModeTable::find(mode)) return false;
-        SceneModeTable::Entry entry;
-        entry.layoutFile = "StandIn.ccbi";
-        entry.className = "StandInScreen";
-        entry.build = [mode](const SceneModeTable::Entry&) {
-            engine::Scene* scene = engine::Scene::create();
-            scene->addChild(StandInScreen::create(mode));
-            return scene;
-        };
-        entry.start = SceneModeTable::startOperation(&StandInScreen::runScene);
-        SceneModeTable::registerMode(mode, entry);
-        return true;
-    }
-
     void writeScenario(int fileNo, const std::vector<std::string>& lines) const
     {
         std::string text;
@@ -138,16 +96,6 @@ protected:
     Screen* shown() const
     {
         return dynamic_cast<Screen*>(shownScreen());
-    }
-
-    // Whether a text label below `node` shows exactly `text`.
-    static bool showsText(const engine::Node* node, const std::string& text)
-    {
-        for (engine::Node* child : node->getChildren()) {
-            auto* label = dynamic_cast<engine::Label*>(child);
-            if ((label && label->getString() == text) || showsText(child, text)) return true;
-        }
-        return false;
     }
 
     void releaseKey(engine::KeyCode key)

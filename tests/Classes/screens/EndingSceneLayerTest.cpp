@@ -3,7 +3,10 @@
 #include "AppScreenTestSupport.h"
 
 #include "engine/base/Log.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
 #include "screens/EndingSceneLayer.h"
+#include "screens/FlashbackSceneLayer.h"
 
 namespace {
 
@@ -14,7 +17,6 @@ protected:
     void SetUp() override
     {
         AppScreenTest::SetUp();
-        flashbackStandIn_ = standInFor(4);
         director().runWithScene(engine::Scene::create());
     }
 
@@ -50,8 +52,6 @@ protected:
         frames(1.0);
         return shown<EndingSceneLayer>();
     }
-
-    bool flashbackStandIn_ = false;
 };
 
 TEST_F(Ending, RestartsFromFileZeroInModeFourAfter88SecondsWithTheCountersKept)
@@ -97,18 +97,17 @@ TEST_F(Ending, RestartsFromFileZeroInModeFourAfter88SecondsWithTheCountersKept)
 
     // Scenario file 0 begins with "modechange 4": the flashback opens on its first paragraph.
     frames(1.0);
-    auto* next = dynamic_cast<SceneManagement*>(shownScreen());
+    auto* next = shown<FlashbackSceneLayer>();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->getSceneMgr().mode, 4);
     EXPECT_EQ(next->getSceneMgr().fileNo, 0);
     EXPECT_EQ(next->getSceneMgr().sectionLine, 1);
     EXPECT_EQ(next->getSceneMgr().stockCount, 7);
     EXPECT_FALSE(next->restoreFlag);
-    if (flashbackStandIn_) {
-        auto* standIn = dynamic_cast<apptest::StandInScreen*>(next);
-        ASSERT_NE(standIn, nullptr);
-        EXPECT_EQ(standIn->firstText, "はじめの段落。");
-    }
+    ASSERT_EQ(next->msgContainer->getChildren().size(), 1u);
+    auto* paragraph = dynamic_cast<engine::Label*>(next->msgContainer->getChildren().front());
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(paragraph->getString(), "はじめの段落。");
     EXPECT_EQ(saveData.sceneMgr.lineNo, 3);
     EXPECT_TRUE(log.contains("EndingSceneLayer Destructor"));
 }

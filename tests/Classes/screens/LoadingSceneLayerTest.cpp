@@ -4,6 +4,8 @@
 
 #include "engine/base/Log.h"
 #include "screens/EndingSceneLayer.h"
+#include "screens/FlashbackSceneLayer.h"
+#include "screens/GameSceneLayer.h"
 #include "screens/LoadingSceneLayer.h"
 #include "ui/LayoutBuilderHelper.h"
 
@@ -24,7 +26,6 @@ protected:
 
 TEST_F(Loading, FirstStartSendsAFreshRecordThenTheHealTimeAfterTwoHundredthsOfASecond)
 {
-    standInFor(4);
     LoadingSceneLayer* loading = start();
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->owner, loading);
@@ -56,7 +57,7 @@ TEST_F(Loading, FirstStartSendsAFreshRecordThenTheHealTimeAfterTwoHundredthsOfAS
 
     engine::LogCapture log;
     frames(1.0);
-    auto* next = dynamic_cast<SceneManagement*>(shownScreen());
+    auto* next = shown<FlashbackSceneLayer>();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->getSceneMgr().mode, 4);
     EXPECT_TRUE(log.contains("LoadingSceneLayer Destructor"));
@@ -83,8 +84,6 @@ TEST_F(Loading, EachSavedRecordOpensItsScreenAndUnknownModesOpenTheMainReadingSc
         {"ending resumes the ending", 10, 1, 2, 10, true, nullptr},
         {"first line switches modes", 2, 0, 0, 4, false, nullptr},
     };
-    const bool gameStandIn = standInFor(2);
-    standInFor(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         director().reset();
@@ -116,8 +115,11 @@ TEST_F(Loading, EachSavedRecordOpensItsScreenAndUnknownModesOpenTheMainReadingSc
             EXPECT_NE(dynamic_cast<EndingSceneLayer*>(screen), nullptr);
             EXPECT_EQ(audioCalls("playMusic ending.mp3 loop"), 1u);
         }
-        if (c.screenMode == 2 && gameStandIn) {
-            EXPECT_EQ(dynamic_cast<apptest::StandInScreen*>(screen)->firstText, "続きの一行。");
+        if (c.screenMode == 2) {
+            EXPECT_NE(dynamic_cast<GameSceneLayer*>(screen), nullptr);
+        }
+        if (c.screenMode == 4) {
+            EXPECT_NE(dynamic_cast<FlashbackSceneLayer*>(screen), nullptr);
         }
         const std::vector<kSaveData> saves = takeSaves();
         ASSERT_FALSE(saves.empty());
