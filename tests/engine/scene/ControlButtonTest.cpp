@@ -151,10 +151,26 @@ TEST_F(ControlButtonTest, HiddenOrDisabledButtonTakesNoTouch)
         EXPECT_FALSE(button_->isHighlighted()) << c.what;
     }
 
-    // Disabled while pressed: the release sends nothing.
+    // Any hidden ancestor counts, not just the parent.
     parent_->setVisible(true);
     button_->setVisible(true);
     button_->setEnabled(true);
+    engine::Node* inner = engine::Node::create();
+    parent_->addChild(inner);
+    button_->retain();
+    button_->removeFromParentAndCleanup(false);
+    inner->addChild(button_);
+    button_->release();
+    journal_.clear();
+    tap(kCentre, kCentre);
+    EXPECT_EQ(journal_, (std::vector<std::string>{std::string("front") + kUpInside}));
+    parent_->setVisible(false);
+    journal_.clear();
+    tap(kCentre, kCentre);
+    EXPECT_EQ(journal_, (std::vector<std::string>{std::string("behind") + kUpInside}));
+
+    // Disabled while pressed: the release sends nothing.
+    parent_->setVisible(true);
     journal_.clear();
     director().getEventDispatcher().dispatchTouchBegan(1, kCentre);
     button_->setEnabled(false);
