@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
+#include "support/TemporaryFolder.h"
 
 namespace sprite_test {
 
@@ -76,10 +75,7 @@ protected:
     {
         director().reset();
         engine::TextureCache::getInstance().removeAll();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("engine-scene-test-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
+        folder_ = temporary_.path();
         savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
         engine::FileUtils::getInstance().setSearchPaths({folder_.string()});
         scene_ = engine::Scene::create();
@@ -90,8 +86,6 @@ protected:
         director().reset();
         engine::TextureCache::getInstance().removeAll();
         engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     static engine::Director& director() { return engine::Director::getInstance(); }
@@ -126,6 +120,7 @@ protected:
     }
     engine::NullRenderBackend& backend() { return static_cast<engine::NullRenderBackend&>(renderer_.getBackend()); }
 
+    testsupport::TemporaryFolder temporary_{"engine-scene-test"};
     std::filesystem::path folder_;
     std::vector<std::string> savedPaths_;
     engine::Scene* scene_ = nullptr;
