@@ -1,22 +1,36 @@
 #include "engine/runtime/DisplayView.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 
 namespace engine {
 
-DisplayView* DisplayView::current_ = nullptr;
+namespace {
 
-DisplayView::DisplayView(const Size& frameSize)
-    : previous_(current_), frameSize_(frameSize), designSize_(frameSize)
+// Live views, oldest first; views may go in any order.
+std::vector<DisplayView*>& liveViews()
 {
-    current_ = this;
+    static std::vector<DisplayView*> views;
+    return views;
+}
+
+}  // namespace
+
+DisplayView::DisplayView(const Size& frameSize) : frameSize_(frameSize), designSize_(frameSize)
+{
+    liveViews().push_back(this);
 }
 
 DisplayView::~DisplayView()
 {
-    if (current_ == this) current_ = previous_;
+    auto& views = liveViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
 }
+
+DisplayView* DisplayView::getCurrent() { return liveViews().empty() ? nullptr : liveViews().back(); }
 
 void DisplayView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy)
 {

@@ -2,8 +2,8 @@
 // pixels, given by the platform that made the surface) and the design resolution the game lays
 // everything out in, with the policy that maps the design area onto the frame.
 //
-// The platform makes the view together with its surface; the newest view is the current one
-// until it is destroyed. Engine thread only.
+// The platform makes the view together with its surface; the newest live view is the current one.
+// Engine thread only.
 #pragma once
 
 #include "engine/base/Size.h"
@@ -26,7 +26,7 @@ public:
     DisplayView& operator=(const DisplayView&) = delete;
 
     // Null when no platform surface exists.
-    static DisplayView* getCurrent() { return current_; }
+    static DisplayView* getCurrent();
 
     const Size& getFrameSize() const { return frameSize_; }
     // The surface was resized; the design resolution stays.
@@ -49,8 +49,6 @@ public:
     bool isDisplayStats() const { return displayStats_; }
 
 private:
-    static DisplayView* current_;
-    DisplayView* previous_;  // current before this one; current again when this one goes
     Size frameSize_;
     Size designSize_;
     ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;
