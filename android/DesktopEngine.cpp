@@ -184,8 +184,8 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
 {
     EngineArguments arguments;
     if (!parseArguments(toStrings(env, argumentArray), arguments)) return 2;
-    if (engine::DesktopRunLoop::getInstance()) {
-        engine::log("engine: the engine loop runs already; a second start is refused");
+    if (engine::DesktopRunLoop::getInstance() || engine::DesktopRunLoop::isStopRequested()) {
+        engine::log("engine: the engine loop runs already or the host is shutting down; the start is refused");
         return 1;
     }
     if (!arguments.headless && !hasDisplay()) {
@@ -225,6 +225,12 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
     } else {
         loop->run();
     }
+    if (engine::DesktopRunLoop::isStopRequested()) engine::log("engine: stopped because the host is shutting down");
     engine::AudioEngine::getInstance()->end();
     return status;
+}
+
+extern "C" JNIEXPORT void JNICALL STORY_HOST_NATIVE(stopEngine)(JNIEnv*, jclass)
+{
+    engine::DesktopRunLoop::requestStop();
 }

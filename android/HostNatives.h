@@ -14,4 +14,7 @@ JNIEXPORT void JNICALL STORY_HOST_NATIVE(koukokuAdfurikunMovieNg)(JNIEnv* env, j
 // --assets DIR (searched before the built-in assets; repeatable) and --clock N (the wall clock
 // fixed at N). Returns the exit status: 0, 1 when the engine cannot start, 2 for bad arguments.
 JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jclass caller, jobjectArray arguments);
+// From any thread, when the host process is ending: runEngine returns after the frame under way
+// (or the driver command under way), and a later runEngine returns at once.
+JNIEXPORT void JNICALL STORY_HOST_NATIVE(stopEngine)(JNIEnv* env, jclass caller);
 }

@@ -22,6 +22,7 @@
 namespace engine {
 
 DesktopRunLoop* DesktopRunLoop::instance_ = nullptr;
+std::atomic<bool> DesktopRunLoop::stopRequested_{false};
 
 std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& options)
 {
@@ -110,7 +111,7 @@ void DesktopRunLoop::run()
 {
     using Clock = std::chrono::steady_clock;
     Director& director = Director::getInstance();
-    while (!director.isEndRequested()) {
+    while (!director.isEndRequested() && !isStopRequested()) {
         const Clock::time_point start = Clock::now();
         if (!pollEvents()) break;
         // In the background the application stops the animation: input is still taken, no

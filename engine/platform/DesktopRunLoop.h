@@ -6,6 +6,7 @@
 // design space is the director's design size stretched over the whole drawable (exact fit).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ public:
     // The live loop, or null.
     static DesktopRunLoop* getInstance() { return instance_; }
 
+    // From any thread: the process is ending (the host is shutting down), so the loop and the
+    // driver stop after the frame under way, and no loop starts any more. The engine must be idle
+    // before the process's static objects go.
+    static void requestStop() { stopRequested_.store(true); }
+    static bool isStopRequested() { return stopRequested_.load(); }
+
     // Calls the application object's launch hook; false when there is no application object or
     // it refuses to start.
     bool launchApplication();
@@ -72,6 +79,7 @@ private:
     void handleResize();
 
     static DesktopRunLoop* instance_;
+    static std::atomic<bool> stopRequested_;
     std::unique_ptr<SdlGlSurface> surface_;
     std::unique_ptr<Renderer> renderer_;
     // The game's view of the surface: the frame in pixels, the design resolution over it.

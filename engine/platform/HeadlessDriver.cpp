@@ -158,7 +158,7 @@ std::string HeadlessDriver::jsonString(const std::string& text)
 int HeadlessDriver::run(std::istream& in, std::ostream& out)
 {
     std::string line;
-    while (std::getline(in, line)) {
+    while (!DesktopRunLoop::isStopRequested() && std::getline(in, line)) {
         if (!execute(line, out)) break;
     }
     return 0;
@@ -167,7 +167,7 @@ int HeadlessDriver::run(std::istream& in, std::ostream& out)
 void HeadlessDriver::runFrames(long frames, bool moveClock)
 {
     Director& director = Director::getInstance();
-    for (long frame = 1; frame <= frames && !director.isEndRequested(); ++frame) {
+    for (long frame = 1; frame <= frames && !director.isEndRequested() && !DesktopRunLoop::isStopRequested(); ++frame) {
         loop_.step(DesktopRunLoop::kFrameSeconds);
         if (moveClock && frame % kFramesPerSecond == 0) WallClock::advance(1);
     }

@@ -3,11 +3,15 @@
 // save folder, so a second run with the same folder shows what the first one left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -352,6 +356,147 @@ TEST(Drive, RefusesUnknownOptions)
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.lines.empty());
     EXPECT_TRUE(contains(run.errors, "--fast")) << run.errors;
+}
+
+// A process whose standard input the test writes and whose output and error it reads line by
+// line as they come, each read giving up after a deadline so that a hung process fails the test.
+class LiveProcess {
+public:
+    LiveProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment)
+    {
+        std::vector<std::string> args = command;
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
+        env.insert(env.end(), environment.begin(), environment.end());
+        std::vector<char*> envp;
+        for (std::string& entry : env) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        int in[2], out[2], err[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            ADD_FAILURE() << "could not start " << argv[0];
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        input_ = in[1];
+        output_ = out[0];
+        errors_ = err[0];
+    }
+    ~LiveProcess()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {input_, output_, errors_})
+            if (fd >= 0) close(fd);
+    }
+
+    void write(const std::string& text) { ASSERT_EQ(::write(input_, text.data(), text.size()), ssize_t(text.size())); }
+    void closeInput()
+    {
+        close(input_);
+        input_ = -1;
+    }
+    // The next line of standard output (or error); false at its end or after the deadline.
+    bool readLine(std::string& line, bool fromErrors = false)
+    {
+        std::string& buffer = fromErrors ? errorBuffer_ : outputBuffer_;
+        const int fd = fromErrors ? errors_ : output_;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (buffer.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) return false;
+            char chunk[4096];
+            const ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got <= 0) return false;
+            buffer.append(chunk, size_t(got));
+        }
+        line = buffer.substr(0, buffer.find('\n'));
+        buffer.erase(0, line.size() + 1);
+        return true;
+    }
+    // Reads standard error until a line contains `part`; false when none does.
+    bool waitForError(const std::string& part)
+    {
+        for (std::string line; readLine(line, true);)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    void signal(int number) { kill(pid_, number); }
+    // The exit status, or -1 when the process did not exit normally within the deadline (it is
+    // killed then).
+    int wait()
+    {
+        // Whatever the process still writes is drained, so it never blocks on a full pipe.
+        for (std::string line; readLine(line, true);) {
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -1;
+            }
+            poll(nullptr, 0, 20);
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1, output_ = -1, errors_ = -1;
+    std::string outputBuffer_, errorBuffer_;
+};
+
+// The JVM's status for a process ended by a signal it handles: 128 plus the signal.
+TEST(DesktopPlayer, EndsCleanlyWhenTheProcessIsInterruptedMidFrame)
+{
+    testsupport::TemporaryFolder save("player-interrupt");
+    for (int number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(number);
+        // A window of SDL's offscreen driver: the player's own loop, not the driver's.
+        LiveProcess player({JAVA_EXECUTABLE, "-XX:ErrorFile=" + save.file("crash-%p.log"),
+                            "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR, "--save-dir", save.path()},
+                           {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+        // The loading screen has handed over to the story: frames are running.
+        ASSERT_TRUE(player.waitForError("LoadingSceneLayer Destructor"));
+        player.signal(number);
+        EXPECT_EQ(player.wait(), 128 + number);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(save.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
+}
+
+TEST(Drive, EndsCleanlyWhenInterruptedInTheMiddleOfACommand)
+{
+    LiveProcess driver({"/bin/bash", DRIVE_COMMAND}, {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR});
+    driver.write("dump\n");
+    std::string line;
+    ASSERT_TRUE(driver.readLine(line)) << "no dump line";
+    driver.write("wait 100000\n");
+    driver.signal(SIGTERM);
+    // bash waits for the JVM and reports its status.
+    EXPECT_EQ(driver.wait(), 128 + SIGTERM);
 }
 
 TEST(DesktopPlayer, WithoutADisplaySaysSoAndHowToRunHeadless)
