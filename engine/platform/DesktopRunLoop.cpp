@@ -138,7 +138,15 @@ bool DesktopRunLoop::pollEvents()
             quit_ = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) handleResize();
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                handleResize();
+            } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                // A minimised window is the desktop's background: the game stops its frames
+                // and music as a phone app does.
+                setInBackground(true);
+            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                setInBackground(false);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
@@ -174,6 +182,15 @@ bool DesktopRunLoop::pollEvents()
         }
     }
     return !quit_;
+}
+
+void DesktopRunLoop::setInBackground(bool background)
+{
+    Application* application = Application::getInstance();
+    if (background == inBackground_ || !application) return;
+    inBackground_ = background;
+    if (background) application->applicationDidEnterBackground();
+    else application->applicationWillEnterForeground();
 }
 
 void DesktopRunLoop::handleResize()

@@ -59,7 +59,8 @@ public:
     void run();
 
     // Hands pending SDL events to the dispatcher: mouse presses are touches (through the exact-fit
-    // mapping), Escape and Backspace the back key. False once the window was asked to close.
+    // mapping), Escape and Backspace the back key; minimising the window sends the application to
+    // the background and restoring it brings it back. False once the window was asked to close.
     bool pollEvents();
     // One main-loop step of `dt`, then the running scene is drawn (not shown).
     void step(float dt);
@@ -77,6 +78,7 @@ public:
 private:
     DesktopRunLoop() = default;
     void handleResize();
+    void setInBackground(bool background);
 
     static DesktopRunLoop* instance_;
     static std::atomic<bool> stopRequested_;
@@ -88,6 +90,7 @@ private:
     bool quit_ = false;
     int nextTouchId_ = 0;
     bool mouseDown_ = false;
+    bool inBackground_ = false;
 };
 
 }  // namespace engine

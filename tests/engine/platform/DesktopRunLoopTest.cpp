@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -44,7 +45,10 @@ public:
         director.runWithScene(scene);
         return true;
     }
+    void applicationDidEnterBackground() override { lifecycle.push_back("background"); }
+    void applicationWillEnterForeground() override { lifecycle.push_back("foreground"); }
     int frames = 0;
+    std::vector<std::string> lifecycle;
 
 private:
     int framesBeforeEnd_;
@@ -161,6 +165,24 @@ TEST_F(DesktopRunLoopTest, ClosingTheWindowStopsTheLoopWithoutEndingTheGame)
     loop_->run();
     EXPECT_EQ(application.frames, 0);
     EXPECT_FALSE(Director::getInstance().isEndRequested());
+}
+
+TEST_F(DesktopRunLoopTest, MinimisingTheWindowSendsTheApplicationToTheBackgroundOnce)
+{
+    CountingApplication application(-1);
+    makeWindow(640, 960);
+    ASSERT_TRUE(loop_->launchApplication());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (Uint8 change : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
+                         SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_MINIMIZED}) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = change;
+        push(event);
+    }
+    EXPECT_TRUE(loop_->pollEvents());
+    EXPECT_EQ(application.lifecycle, (std::vector<std::string>{"background", "foreground", "background"}));
 }
 
 TEST_F(DesktopRunLoopTest, WithoutAnApplicationObjectNothingLaunches)
