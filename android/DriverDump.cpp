@@ -61,7 +61,7 @@ std::string words(const kSceneMgr& record)
 std::string number(float value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
+    std::snprintf(text, sizeof text, "%.9g", double(value));
     return text;
 }
 
