@@ -1,6 +1,7 @@
 #!/bin/bash
-# Regenerates the sample story's interface pictures from make-pictures.cpp (C++ with libpng). The
-# outputs are committed, so a build never runs this; run it by hand after changing a picture.
+# Regenerates the committed interface pictures: builds every make-*-pictures.cpp generator here
+# (C++ with libpng, sharing PictureCanvas.h) and runs each into the output folder. The outputs are
+# committed, so a build never runs this; run it by hand after changing a picture.
 # Needs g++, pkg-config and libpng-dev.
 #   assets/pictures/make-pictures.sh [output folder]   (default: the folder of this script)
 set -euo pipefail
@@ -9,5 +10,8 @@ out=${1:-$here}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-g++ -std=c++17 -O2 -Wall -Wextra -o "$work/make-pictures" "$here/make-pictures.cpp" $(pkg-config --cflags --libs libpng)
-"$work/make-pictures" "$out"
+for source in "$here"/make-*-pictures.cpp; do
+    tool=$(basename "$source" .cpp)
+    g++ -std=c++17 -O2 -Wall -Wextra -o "$work/$tool" "$source" $(pkg-config --cflags --libs libpng)
+    "$work/$tool" "$out"
+done
