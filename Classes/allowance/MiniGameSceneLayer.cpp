@@ -270,6 +270,9 @@ void MiniGameSceneLayer::btnBackClick(engine::Ref*, uint32_t)
     // cancel above could not reach the host.
     resetVideoRequestIfMine();
     lifeToken_.reset();
+    // The state is handed over below; while this screen fades out its tick would bank time into
+    // a copy nobody reads any more and write that copy over the reading screen's saves.
+    unscheduleUpdate();
     visibleAdfurikun();
     if (myKoukoku) {
         myKoukoku->removeRetain();

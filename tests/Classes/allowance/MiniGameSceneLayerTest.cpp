@@ -286,6 +286,27 @@ TEST_F(RecoveryTest, BackButtonReturnsToTheReadingScreenWithTheState)
     EXPECT_TRUE(log.contains("MiniGameSceneLayer Destructor"));
 }
 
+TEST_F(RecoveryTest, ALeftScreenStopsItsHealTickWhileItFadesOut)
+{
+    MiniGameSceneLayer* screen = openScreen(400, 7);
+    ASSERT_NE(screen, nullptr);
+    ControlButton* back = buttonTitled(screen, "もどる");
+    ASSERT_NE(back, nullptr);
+    tapNode(back);
+    takeCalls();
+
+    // The fade still runs and the clock moves on: the state now belongs to the reading screen, so
+    // the old screen must not bank time into its own copy nor write that copy over the record.
+    engine::WallClock::advance(1);
+    step(0.1f);
+    ASSERT_TRUE(director().isInTransition());
+    EXPECT_TRUE(takeSaves().empty());
+    EXPECT_EQ(screen->sceneMgr.healSeconds, 400);
+    settle();
+    ASSERT_NE(returnedTo_, nullptr);
+    EXPECT_EQ(returnedTo_->handedOver.healSeconds, 400);
+}
+
 TEST_F(RecoveryTest, BackKeyEndsTheApplication)
 {
     ASSERT_NE(openScreen(0, 0), nullptr);
