@@ -41,7 +41,7 @@ void layoutParagraph(benchmark::State& state)
         benchmark::DoNotOptimize(layout.getContentSize());
     }
     state.counters["lines"] = double(layout.getLineCount());
-    state.counters["glyphs"] = double(layout.getGlyphs().size());
+    state.counters["glyphs"] = double(layout.getGlyphCount());
 }
 BENCHMARK(layoutParagraph)->Unit(benchmark::kMicrosecond);
 

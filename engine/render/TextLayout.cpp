@@ -87,7 +87,7 @@ void initLineBreaking()
 bool TextLayout::layout(const std::string& text, const std::string& fontName, float fontSize,
                         const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
-    glyphs_.clear();
+    run_.clear();
     lines_.clear();
     contentSize_ = Size();
     lineHeight_ = 0;
@@ -160,38 +160,31 @@ bool TextLayout::layout(const std::string& text, const std::string& fontName, fl
 
     const float ascender = face_->getAscender();
     lines_.reserve(spans.size());
-    glyphs_.reserve(count);
+    size_t drawn = 0;
+    for (const LineSpan& span : spans) drawn += span.end - span.begin;
+    run_.reserve(drawn);
     for (size_t lineIndex = 0; lineIndex < spans.size(); ++lineIndex) {
         const LineSpan& span = spans[lineIndex];
         TextLine line;
-        line.firstGlyph = glyphs_.size();
+        line.firstGlyph = uint32_t(run_.size());
         line.width = span.width;
         float x = 0;
         if (hAlignment == TextHAlignment::Center) x = (contentSize_.width - span.width) / 2;
         else if (hAlignment == TextHAlignment::Right) x = contentSize_.width - span.width;
-        const float baseline = top - ascender - float(lineIndex) * lineHeight_;
-        line.origin = Vec2(x, baseline);
-        float pen = x;
-        for (size_t k = span.begin; k < span.end; ++k) {
-            const FontGlyph& glyph = *glyphs[k];
-            PlacedGlyph placed;
-            placed.glyphIndex = glyph.glyphIndex;
-            placed.line = lineIndex;
-            placed.position = Vec2(pen, baseline);
-            if (glyph.image != nullptr && glyph.image->texture != nullptr) {
-                const AtlasGlyph& image = *glyph.image;
-                placed.position = Vec2(pen + image.bearingX, baseline + image.bearingY - float(image.height));
-                placed.size = Size(float(image.width), float(image.height));
-                placed.texture = image.texture;
-                placed.textureRect = image.textureRect;
-            }
-            glyphs_.push_back(placed);
-            pen += glyph.advance;
-        }
-        line.glyphCount = glyphs_.size() - line.firstGlyph;
+        line.origin = Vec2(x, top - ascender - float(lineIndex) * lineHeight_);
+        for (size_t k = span.begin; k < span.end; ++k) run_.push_back(glyphs[k]);
+        line.glyphCount = uint32_t(run_.size() - line.firstGlyph);
         lines_.push_back(line);
     }
     return true;
+}
+
+std::vector<PlacedGlyph> TextLayout::placeGlyphs() const
+{
+    std::vector<PlacedGlyph> placed;
+    placed.reserve(run_.size());
+    forEachGlyph([&](const PlacedGlyph& glyph) { placed.push_back(glyph); });
+    return placed;
 }
 
 }  // namespace engine

@@ -19,15 +19,16 @@
 #include "engine/base/Rect.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
+#include "engine/render/FontFace.h"
 
 namespace engine {
 
-class FontFace;
 class Texture;
 
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
 
+// A glyph with its place, as placeGlyphs() and forEachGlyph() hand it out.
 struct PlacedGlyph {
     uint32_t glyphIndex = 0;
     size_t line = 0;
@@ -37,11 +38,13 @@ struct PlacedGlyph {
     Rect textureRect;          // in pixels, origin at the page's top-left corner, y down
 };
 
+// Indices and counts are 32 bits: a layout keeps one of these per line for as long as its label
+// lives.
 struct TextLine {
-    size_t firstGlyph = 0;  // index into the glyph list
-    size_t glyphCount = 0;  // glyphs drawn on this line (spaces included)
-    Vec2 origin;            // pen position at the start of the line, on its baseline
-    float width = 0;        // advance width without trailing spaces
+    uint32_t firstGlyph = 0;  // index into the glyph run
+    uint32_t glyphCount = 0;  // glyphs drawn on this line (spaces included)
+    Vec2 origin;              // pen position at the start of the line, on its baseline
+    float width = 0;          // advance width without trailing spaces
 };
 
 class TextLayout {
@@ -56,7 +59,13 @@ public:
     // Width: the dimensions' width if given, else the widest line. Height: the dimensions' height
     // if given, else the number of lines times the font's line height.
     const Size& getContentSize() const { return contentSize_; }
-    const std::vector<PlacedGlyph>& getGlyphs() const { return glyphs_; }
+    size_t getGlyphCount() const { return run_.size(); }
+    // Every glyph with its place, made on demand: for inspection. Drawing uses forEachGlyph,
+    // which makes no list.
+    std::vector<PlacedGlyph> placeGlyphs() const;
+    // Calls `function(const PlacedGlyph&)` for each glyph in order, lines top to bottom.
+    template <typename Function>
+    void forEachGlyph(Function&& function) const;
     const std::vector<TextLine>& getLines() const { return lines_; }
     size_t getLineCount() const { return lines_.size(); }
     float getLineHeight() const { return lineHeight_; }
@@ -67,8 +76,42 @@ private:
     Size contentSize_;
     float lineHeight_ = 0;
     FontFace* face_ = nullptr;
-    std::vector<PlacedGlyph> glyphs_;
+    // The compact run a layout keeps: one face glyph per drawn glyph (its advance and atlas
+    // image; faces keep their glyphs for the life of the cache). Places follow from each line's
+    // origin and the advances before the glyph on its line, summed in the same order as when
+    // the text was broken into lines.
+    std::vector<const FontGlyph*> run_;
     std::vector<TextLine> lines_;
 };
+
+template <typename Function>
+void TextLayout::forEachGlyph(Function&& function) const
+{
+    PlacedGlyph placed;
+    for (size_t lineIndex = 0; lineIndex < lines_.size(); ++lineIndex) {
+        const TextLine& line = lines_[lineIndex];
+        float pen = line.origin.x;
+        const float baseline = line.origin.y;
+        placed.line = lineIndex;
+        for (uint32_t k = line.firstGlyph; k < line.firstGlyph + line.glyphCount; ++k) {
+            const FontGlyph& glyph = *run_[k];
+            placed.glyphIndex = glyph.glyphIndex;
+            if (glyph.image != nullptr && glyph.image->texture != nullptr) {
+                const AtlasGlyph& image = *glyph.image;
+                placed.position = Vec2(pen + image.bearingX, baseline + image.bearingY - float(image.height));
+                placed.size = Size(float(image.width), float(image.height));
+                placed.texture = image.texture;
+                placed.textureRect = image.textureRect;
+            } else {
+                placed.position = Vec2(pen, baseline);
+                placed.size = Size();
+                placed.texture = nullptr;
+                placed.textureRect = Rect();
+            }
+            function(static_cast<const PlacedGlyph&>(placed));
+            pen += glyph.advance;
+        }
+    }
+}
 
 }  // namespace engine

@@ -105,14 +105,15 @@ void Label::relayout()
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
 {
     uint8_t opacity = getDisplayedOpacity();
-    const std::vector<PlacedGlyph>& glyphs = layout_.getGlyphs();
-    if (opacity == 0 || glyphs.empty()) return;
+    if (opacity == 0 || layout_.getGlyphCount() == 0) return;
     Color4B color = premultipliedColor(getDisplayedColor(), opacity);
-    // Quads of one atlas page go out together; the renderer merges adjacent runs of a page.
-    std::vector<Quad> run;
+    // Quads of one atlas page go out together; the renderer merges adjacent runs of a page. The
+    // quads exist only while being queued: a label keeps its compact glyph run, not vertices.
+    static thread_local std::vector<Quad> run;
+    run.clear();
     Texture* runTexture = nullptr;
-    for (const PlacedGlyph& glyph : glyphs) {
-        if (!glyph.texture) continue;
+    layout_.forEachGlyph([&](const PlacedGlyph& glyph) {
+        if (!glyph.texture) return;
         if (glyph.texture != runTexture && !run.empty()) {
             renderer.addQuads(runTexture, run.data(), run.size());
             run.clear();
@@ -120,8 +121,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
         runTexture = glyph.texture;
         run.push_back(makeQuad(Rect(glyph.position, glyph.size), nodeToWorld, color, glyph.textureRect,
                                float(glyph.texture->getPixelsWide()), float(glyph.texture->getPixelsHigh())));
-    }
+    });
     if (!run.empty()) renderer.addQuads(runTexture, run.data(), run.size());
+    run.clear();
 }
 
 }  // namespace engine

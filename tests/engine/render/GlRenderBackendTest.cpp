@@ -347,7 +347,7 @@ TEST_F(GlRenderBackendTest, TextFromTheSharedAtlasInksOnlyInsideItsBox)
 
     addClear({0, 0, 0, 1});
     for (size_t label = 0; label < labels.size(); ++label) {
-        for (const engine::PlacedGlyph& glyph : labels[label].getGlyphs()) {
+        for (const engine::PlacedGlyph& glyph : labels[label].placeGlyphs()) {
             if (!glyph.texture) continue;
             engine::Quad q = engine::makeQuad(Rect(glyph.position, glyph.size),
                                               engine::AffineTransform::translation(origins[label].x, origins[label].y),

@@ -32,8 +32,8 @@ TEST_F(GlyphAtlasTest, GlyphBitmapIsFreeTypesCoverageAsPremultipliedWhite)
 {
     TextLayout layout;
     ASSERT_TRUE(layout.layout("\xe3\x81\x82", "kiloji.ttf", 36));  // "あ"
-    ASSERT_EQ(layout.getGlyphs().size(), 1u);
-    const PlacedGlyph& glyph = layout.getGlyphs()[0];
+    ASSERT_EQ(layout.getGlyphCount(), 1u);
+    const PlacedGlyph glyph = layout.placeGlyphs()[0];
     ASSERT_NE(glyph.texture, nullptr);
 
     fixtures::ReferenceFont reference(fallbackPath_, 36);
@@ -66,9 +66,9 @@ TEST_F(GlyphAtlasTest, EveryLabelSharesOneEntryPerFaceSizeAndGlyph)
     ASSERT_TRUE(second.layout("\xe5\x90\xbe\xe7\x8c\xab", "another-missing.ttf", 36));  // "吾猫"
     ASSERT_TRUE(larger.layout("\xe7\x8c\xab", "kiloji.ttf", 48));
     const size_t glyphCount = GlyphAtlas::getInstance().glyphCount();
-    const PlacedGlyph& a = first.getGlyphs()[0];
-    const PlacedGlyph& b = second.getGlyphs()[1];
-    const PlacedGlyph& c = larger.getGlyphs()[0];
+    const PlacedGlyph a = first.placeGlyphs()[0];
+    const PlacedGlyph b = second.placeGlyphs()[1];
+    const PlacedGlyph c = larger.placeGlyphs()[0];
     // Two font names resolving to the same file at the same size share the face and its glyphs.
     EXPECT_EQ(a.texture, b.texture);
     EXPECT_EQ(a.textureRect, b.textureRect);
@@ -95,7 +95,7 @@ TEST_F(GlyphAtlasTest, FullPagesOpenNewOnesWithoutOverlap)
     ASSERT_TRUE(layout.layout(kanji, "kiloji.ttf", 250));
     EXPECT_GE(GlyphAtlas::getInstance().getPages().size(), pagesBefore + 2);
 
-    const std::vector<PlacedGlyph>& glyphs = layout.getGlyphs();
+    const std::vector<PlacedGlyph>& glyphs = layout.placeGlyphs();
     std::set<engine::Texture*> pagesUsed;
     for (const PlacedGlyph& glyph : glyphs) pagesUsed.insert(glyph.texture);
     EXPECT_GE(pagesUsed.size(), 3u);

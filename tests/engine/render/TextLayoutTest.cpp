@@ -127,7 +127,7 @@ TEST_F(TextLayoutTest, JapaneseAtSize36WrappedAt540HasTheLinesTheFontMetricsGive
     EXPECT_FLOAT_EQ(result.getContentSize().width, 540);
     EXPECT_FLOAT_EQ(result.getContentSize().height, float(expectedLines) * reference.lineHeight());
     EXPECT_FLOAT_EQ(result.getLineHeight(), reference.lineHeight());
-    ASSERT_EQ(result.getGlyphs().size(), kPlainJapanese.size());
+    ASSERT_EQ(result.getGlyphCount(), kPlainJapanese.size());
     for (size_t line = 0; line + 1 < expectedLines; ++line)
         EXPECT_EQ(result.getLines()[line].glyphCount, perLine) << "line " << line;
 
@@ -182,10 +182,10 @@ TEST_F(TextLayoutTest, ClosingPunctuationNeverStartsALineAndOpeningNeverEndsOne)
         TextLayout result = layout(text, Size(540, 0));
         ASSERT_EQ(result.getLineCount(), 2u);
         const engine::TextLine& second = result.getLines()[1];
-        EXPECT_NE(result.getGlyphs()[second.firstGlyph].glyphIndex, reference.glyphIndex(mark));
+        EXPECT_NE(result.placeGlyphs()[second.firstGlyph].glyphIndex, reference.glyphIndex(mark));
         // The character before the mark moves down with it.
         EXPECT_EQ(result.getLines()[0].glyphCount, perLine - 1);
-        EXPECT_EQ(result.getGlyphs()[second.firstGlyph].glyphIndex, reference.glyphIndex(filler.back()));
+        EXPECT_EQ(result.placeGlyphs()[second.firstGlyph].glyphIndex, reference.glyphIndex(filler.back()));
     }
     for (char32_t mark : {U'「', U'（', U'『'}) {
         std::u32string text = filler.substr(0, perLine - 1) + mark + U"あいう";
@@ -193,8 +193,8 @@ TEST_F(TextLayoutTest, ClosingPunctuationNeverStartsALineAndOpeningNeverEndsOne)
         TextLayout result = layout(text, Size(540, 0));
         ASSERT_EQ(result.getLineCount(), 2u);
         const engine::TextLine& first = result.getLines()[0];
-        EXPECT_NE(result.getGlyphs()[first.glyphCount - 1].glyphIndex, reference.glyphIndex(mark));
-        EXPECT_EQ(result.getGlyphs()[result.getLines()[1].firstGlyph].glyphIndex, reference.glyphIndex(mark));
+        EXPECT_NE(result.placeGlyphs()[first.glyphCount - 1].glyphIndex, reference.glyphIndex(mark));
+        EXPECT_EQ(result.placeGlyphs()[result.getLines()[1].firstGlyph].glyphIndex, reference.glyphIndex(mark));
     }
 }
 
@@ -210,12 +210,12 @@ TEST_F(TextLayoutTest, LatinWrapsAtSpacesAndBreaksAWordLongerThanTheWidth)
     TextLayout words = layout(U"hello world", Size(width, 0));
     ASSERT_EQ(words.getLineCount(), 2u);
     EXPECT_FLOAT_EQ(words.getLines()[0].width, advanceOf(U"hello")) << "the trailing space does not count";
-    EXPECT_EQ(words.getGlyphs()[words.getLines()[1].firstGlyph].glyphIndex, reference.glyphIndex(U'w'));
+    EXPECT_EQ(words.placeGlyphs()[words.getLines()[1].firstGlyph].glyphIndex, reference.glyphIndex(U'w'));
 
     const std::u32string longWord = U"abcdefghijklmnopqrstuvwxyz";
     TextLayout broken = layout(longWord, Size(100, 0));
     EXPECT_GT(broken.getLineCount(), 2u);
-    EXPECT_EQ(broken.getGlyphs().size(), longWord.size());
+    EXPECT_EQ(broken.getGlyphCount(), longWord.size());
     for (const engine::TextLine& line : broken.getLines()) {
         EXPECT_LE(line.width, 100);
         EXPECT_GT(line.glyphCount, 0u);
@@ -249,7 +249,7 @@ TEST_F(TextLayoutTest, AlignmentPlacesLinesInsideTheDimensions)
         EXPECT_FLOAT_EQ(result.getLines()[0].origin.y, c.top - ascender);
         // The glyph's quad sits where FreeType puts the bitmap relative to the pen.
         const FT_GlyphSlot& slot = reference.render(U'あ');
-        const engine::PlacedGlyph& first = result.getGlyphs()[0];
+        const engine::PlacedGlyph first = result.placeGlyphs()[0];
         EXPECT_FLOAT_EQ(first.position.x, c.x + float(slot->bitmap_left));
         EXPECT_FLOAT_EQ(first.position.y + first.size.height, c.top - ascender + float(slot->bitmap_top));
         EXPECT_EQ(first.size, Size(float(slot->bitmap.width), float(slot->bitmap.rows)));
@@ -261,6 +261,35 @@ TEST_F(TextLayoutTest, AlignmentPlacesLinesInsideTheDimensions)
     const float full = reference.advance(U'あ');
     EXPECT_FLOAT_EQ(twoLines.getContentSize().width, 3 * full);
     EXPECT_FLOAT_EQ(twoLines.getLines()[1].origin.x, full);
+}
+
+TEST_F(TextLayoutTest, EveryLineOfAWrappedTextPlacesItsGlyphsAsThatLineAloneWould)
+{
+    // Glyph places are worked out from the lines' origins: each line's glyphs must sit where the
+    // same characters laid out on their own sit, moved by the difference of the two origins.
+    const std::u32string lines[] = {U"吾輩は猫である。", U"名前はまだ無い。", U"どこで生れたか"};
+    TextLayout whole = layout(lines[0] + U"\n" + lines[1] + U"\n" + lines[2], Size(400, 0), TextHAlignment::Center);
+    ASSERT_EQ(whole.getLineCount(), 3u);
+    const std::vector<engine::PlacedGlyph> glyphs = whole.placeGlyphs();
+    ASSERT_EQ(glyphs.size(), whole.getGlyphCount());
+    for (size_t line = 0; line < 3; ++line) {
+        SCOPED_TRACE(line);
+        TextLayout alone = layout(lines[line], Size(400, 0), TextHAlignment::Center);
+        ASSERT_EQ(alone.getLineCount(), 1u);
+        const engine::TextLine& placed = whole.getLines()[line];
+        ASSERT_EQ(placed.glyphCount, alone.getGlyphCount());
+        const engine::Vec2 shift = placed.origin - alone.getLines()[0].origin;
+        const std::vector<engine::PlacedGlyph> reference = alone.placeGlyphs();
+        for (size_t k = 0; k < reference.size(); ++k) {
+            const engine::PlacedGlyph& glyph = glyphs[placed.firstGlyph + k];
+            EXPECT_EQ(glyph.line, line);
+            EXPECT_EQ(glyph.glyphIndex, reference[k].glyphIndex) << k;
+            EXPECT_EQ(glyph.texture, reference[k].texture) << k;
+            EXPECT_FLOAT_EQ(glyph.position.x, reference[k].position.x + shift.x) << k;
+            EXPECT_FLOAT_EQ(glyph.position.y, reference[k].position.y + shift.y) << k;
+            EXPECT_EQ(glyph.size, reference[k].size) << k;
+        }
+    }
 }
 
 TEST_F(TextLayoutTest, DamagedUtf8AndControlCharactersStillLayOut)
@@ -281,9 +310,9 @@ TEST_F(TextLayoutTest, DamagedUtf8AndControlCharactersStillLayOut)
         TextLayout result;
         ASSERT_TRUE(result.layout(c.text, "kiloji.ttf", 36));
         EXPECT_EQ(result.getLineCount(), 1u);
-        ASSERT_EQ(result.getGlyphs().size(), c.shown.size());
+        ASSERT_EQ(result.getGlyphCount(), c.shown.size());
         for (size_t i = 0; i < c.shown.size(); ++i)
-            EXPECT_EQ(result.getGlyphs()[i].glyphIndex, reference.glyphIndex(c.shown[i])) << i;
+            EXPECT_EQ(result.placeGlyphs()[i].glyphIndex, reference.glyphIndex(c.shown[i])) << i;
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(LabelTest, DrawsOneTintedQuadPerInkedGlyphFromTheAtlas)
     label->setOpacity(128);
 
     const engine::NullRenderBackend& backend = draw(label);
-    const auto& glyphs = label->getTextLayout().getGlyphs();
+    const auto& glyphs = label->getTextLayout().placeGlyphs();
     size_t inked = 0;
     for (const auto& glyph : glyphs) inked += glyph.texture ? 1 : 0;
     ASSERT_EQ(inked, 3u);  // the space has no ink
