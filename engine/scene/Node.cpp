@@ -18,6 +18,7 @@ constexpr float kRadiansPerDegree = 3.14159265358979f / 180;
 
 // Orders siblings with equal z-orders by the time they were added (or last reordered).
 unsigned nextOrderOfArrival = 0;
+uint64_t nextRevision = 0;
 
 Scheduler& scheduler()
 {
@@ -141,6 +142,7 @@ void Node::insertChild(Node* child, int localZOrder)
     auto position = std::upper_bound(children_.begin(), children_.end(), localZOrder,
                                      [](int z, const Node* sibling) { return z < sibling->localZOrder_; });
     children_.insert(position, child);
+    descendantsChanged();
 }
 
 void Node::detachChild(Node* child, bool cleanup)
@@ -155,6 +157,7 @@ void Node::detachChild(Node* child, bool cleanup)
     if (found == children_.end() || child->parent_ != this) return;
     children_.erase(found);
     child->parent_ = nullptr;
+    descendantsChanged();
     if (cascadeOpacity_) child->updateDisplayedOpacity(255);
     if (cascadeColor_) child->updateDisplayedColor(colors::white);
     // Deferred: whoever removed it may still be running code of it in this step.
@@ -234,11 +237,13 @@ void Node::setUserObject(Ref* userObject)
 void Node::setPosition(const Vec2& position)
 {
     position_ = position;
+    geometryChanged();
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint)
 {
     anchorPoint_ = anchorPoint;
+    geometryChanged();
 }
 
 Vec2 Node::getAnchorPointInPoints() const
@@ -249,21 +254,25 @@ Vec2 Node::getAnchorPointInPoints() const
 void Node::setIgnoreAnchorPointForPosition(bool ignore)
 {
     ignoreAnchorPointForPosition_ = ignore;
+    geometryChanged();
 }
 
 void Node::setContentSize(const Size& size)
 {
     contentSize_ = size;
+    geometryChanged();
 }
 
 void Node::setScaleX(float scaleX)
 {
     scaleX_ = scaleX;
+    geometryChanged();
 }
 
 void Node::setScaleY(float scaleY)
 {
     scaleY_ = scaleY;
+    geometryChanged();
 }
 
 void Node::setScale(float scale)
@@ -281,21 +290,25 @@ void Node::setScale(float scaleX, float scaleY)
 void Node::setRotation(float degrees)
 {
     rotation_ = degrees;
+    geometryChanged();
 }
 
 void Node::setSkewX(float degrees)
 {
     skewX_ = degrees;
+    geometryChanged();
 }
 
 void Node::setSkewY(float degrees)
 {
     skewY_ = degrees;
+    geometryChanged();
 }
 
 void Node::setVisible(bool visible)
 {
     visible_ = visible;
+    geometryChanged();
 }
 
 void Node::setOpacity(uint8_t opacity)
@@ -337,6 +350,17 @@ void Node::setCascadeColorEnabled(bool enabled)
     for (Node* child : children_) child->updateDisplayedColor(enabled ? displayedColor_ : colors::white);
 }
 
+void Node::geometryChanged()
+{
+    if (parent_) parent_->descendantsChanged();
+}
+
+void Node::descendantsChanged()
+{
+    const uint64_t revision = ++nextRevision;
+    for (Node* node = this; node; node = node->parent_) node->descendantsRevision_ = revision;
+}
+
 Rect Node::getBoundingBox() const
 {
     return getNodeToParentTransform().apply(Rect(Vec2(), contentSize_));
@@ -349,9 +373,15 @@ AffineTransform Node::getNodeToParentTransform() const
     Vec2 anchor = getAnchorPointInPoints();
     Vec2 origin = position_;
     if (ignoreAnchorPointForPosition_) origin += anchor;
-    float radians = -rotation_ * kRadiansPerDegree;
-    float cosine = std::cos(radians);
-    float sine = std::sin(radians);
+    // Unrotated nodes (nearly all of them) skip the trigonometry: the transform is asked for
+    // every child of a scrolled container each frame, to see which ones are in view.
+    float cosine = 1;
+    float sine = 0;
+    if (rotation_ != 0) {
+        float radians = -rotation_ * kRadiansPerDegree;
+        cosine = std::cos(radians);
+        sine = std::sin(radians);
+    }
     AffineTransform t;
     t.a = cosine * scaleX_;
     t.b = sine * scaleX_;

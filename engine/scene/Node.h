@@ -10,6 +10,7 @@
 // listeners bound to it are skipped.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +137,11 @@ public:
 
     // The content rectangle in the parent's space (axis-aligned bounds of the transformed box).
     virtual Rect getBoundingBox() const;
+    // A stamp that changes whenever the geometry below this node changes: a descendant's
+    // position, anchor, size, scale, rotation, skew or visibility, or children added, removed or
+    // reordered anywhere below. Stamps are unique for the process, so equal stamps mean nothing
+    // below has changed; a parent that caches its children's bounds checks it.
+    uint64_t getDescendantsRevision() const { return descendantsRevision_; }
     AffineTransform getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const;
     // To the space of the root of this node's tree (the scene when attached to one).
@@ -207,6 +213,10 @@ private:
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, bool cleanup);
     void childrenSnapshot(std::vector<Node*>& snapshot) const;
+    // The node's own geometry changed: new stamps for its ancestors.
+    void geometryChanged();
+    // This node's children changed: new stamps for it and its ancestors.
+    void descendantsChanged();
 
     Node* parent_ = nullptr;  // borrowed: the parent owns us
     std::vector<Node*> children_;  // retained; sorted by (localZOrder_, orderOfArrival_)
@@ -228,6 +238,7 @@ private:
     float skewX_ = 0;
     float skewY_ = 0;
     bool visible_ = true;
+    uint64_t descendantsRevision_ = 0;
 
     uint8_t realOpacity_ = 255;
     uint8_t displayedOpacity_ = 255;

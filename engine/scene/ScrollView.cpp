@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -417,18 +418,45 @@ void ScrollView::visitContainer(Renderer& renderer, const AffineTransform& viewT
 {
     if (!container_->isVisible()) return;
     AffineTransform containerToWorld = container_->getNodeToParentTransform().then(viewToWorld);
-    auto visitIfSeen = [&](Node* child) {
-        Rect bounds;
-        AffineTransform childToWorld = child->getNodeToParentTransform().then(containerToWorld);
-        // A subtree without any area is visited all the same: it may draw without a size.
-        if (subtreeBounds(child, childToWorld, bounds) && !overlaps(bounds, worldView)) return;
-        child->visit(renderer, containerToWorld);
-    };
     const auto& children = container_->getChildren();
+    if (cullContainer_ != container_ || cullRevision_ != container_->getDescendantsRevision()) {
+        constexpr float kInfinity = std::numeric_limits<float>::infinity();
+        cullChildren_.assign(children.begin(), children.end());
+        cullBoxes_.clear();
+        cullBoxes_.reserve(children.size());
+        cullBehind_ = 0;
+        for (Node* child : children) {
+            Rect bounds;
+            if (subtreeBounds(child, child->getNodeToParentTransform(), bounds))
+                cullBoxes_.push_back({bounds.getMinX(), bounds.getMinY(), bounds.getMaxX(), bounds.getMaxY()});
+            else
+                cullBoxes_.push_back({-kInfinity, -kInfinity, kInfinity, kInfinity});
+            if (child->getLocalZOrder() < 0) ++cullBehind_;
+        }
+        cullContainer_ = container_;
+        cullRevision_ = container_->getDescendantsRevision();
+    }
+    // The view in the container's space; under a rotation its bounding box, which can only let
+    // more children through. A flattened container shows nothing that has an area.
+    const AffineTransform& t = containerToWorld;
+    const bool flat = t.a * t.d - t.b * t.c == 0;
+    const Rect view = t.inverted().apply(worldView);
+    const float viewMinX = view.getMinX(), viewMinY = view.getMinY();
+    const float viewMaxX = view.getMaxX(), viewMaxY = view.getMaxY();
+    auto visitIfSeen = [&](size_t i) {
+        const CullBox& box = cullBoxes_[i];
+        const bool unbounded = std::isinf(box.minX);
+        // Overlapping with a positive area, as Rect::intersection measures it.
+        const bool seen = std::min(box.maxX, viewMaxX) > std::max(box.minX, viewMinX) &&
+                          std::min(box.maxY, viewMaxY) > std::max(box.minY, viewMinY);
+        if (unbounded || (!flat && seen)) cullChildren_[i]->visit(renderer, containerToWorld);
+    };
+    // Visiting draws only; should a child change the geometry all the same, the next frame
+    // builds the list anew.
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) visitIfSeen(children[i]);
+    for (; i < cullBehind_; ++i) visitIfSeen(i);
     container_->draw(renderer, containerToWorld);
-    for (; i < children.size(); ++i) visitIfSeen(children[i]);
+    for (; i < cullChildren_.size(); ++i) visitIfSeen(i);
 }
 
 }  // namespace engine

@@ -22,6 +22,9 @@
 // rectangle are not visited at all.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -149,6 +152,20 @@ private:
     bool touchMoved_ = false;
     Vec2 scrollDistance_;     // last drag step, carried on after release (points per 1/60 s)
     bool decelerating_ = false;
+
+    // The container's children in drawing order with their subtree bounds in the container's
+    // space, kept while nothing below the container changes (its descendants' revision), so a
+    // frame finds the children in view without touching the ones outside it. A child whose
+    // subtree has no area is visited whatever the view (it may draw without a size): its box
+    // is unbounded.
+    struct CullBox {
+        float minX, minY, maxX, maxY;
+    };
+    std::vector<Node*> cullChildren_;  // children of cullContainer_ while the revision holds
+    std::vector<CullBox> cullBoxes_;
+    size_t cullBehind_ = 0;  // entries before the container's own draw (z-order < 0)
+    const Node* cullContainer_ = nullptr;
+    uint64_t cullRevision_ = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,6 +340,63 @@ TEST_F(ScrollViewTest, ClipsToTheViewAndSkipsChildrenOutsideIt)
     view_->setClippingToBounds(false);
     frame();
     EXPECT_EQ(backend.events, (std::vector<std::string>{"draw 3"}));
+}
+
+TEST_F(ScrollViewTest, AChildLeftOutOfAFrameIsDrawnOnceAChangeBelowTheContainerBringsItIn)
+{
+    // The view shows content x 0..300, y 0..400. Each box starts outside it (above, or to the
+    // left) with an inner box of its own over the same area, is left out of one frame, then one
+    // change brings part of it into view.
+    const Vec2 above(0, 450), left(-150, 100);
+    struct Case {
+        const char* what;
+        Vec2 start;
+        std::function<void(Box* box, Box* inner)> change;
+        size_t quads;  // drawn in the next frame: the whole subtree, the scissor clips the rest
+    };
+    const Case cases[] = {
+        {"moved", above, [](Box* box, Box*) { box->setPosition(0, 100); }, 2},
+        {"anchored at its top", above, [](Box* box, Box*) { box->setAnchorPoint(Vec2(0, 1)); }, 2},
+        {"flipped", above, [](Box* box, Box*) { box->setScaleY(-1); }, 2},
+        {"widened", left, [](Box* box, Box*) { box->setContentSize(Size(200, 100)); }, 2},
+        {"its child moved", above, [](Box*, Box* inner) { inner->setPosition(0, -300); }, 2},
+        {"its child added", above, [](Box* box, Box*) { box->addChild(Box::create(0, -200, 10, 10)); }, 3},
+    };
+    engine::Renderer renderer(std::make_unique<ClipRecordingBackend>());
+    auto& backend = static_cast<ClipRecordingBackend&>(renderer.getBackend());
+    auto quadsDrawn = [&] {
+        scene_->visit(renderer, engine::AffineTransform::identity());
+        renderer.render();
+        return backend.getQuadCount();
+    };
+    view_->setContentOffset(Vec2(0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box* box = Box::create(c.start.x, c.start.y, 100, 100);
+        Box* inner = Box::create(0, 0, 100, 100);
+        box->addChild(inner);
+        content_->addChild(box);
+        ASSERT_EQ(quadsDrawn(), 0u);
+        c.change(box, inner);
+        EXPECT_EQ(quadsDrawn(), c.quads);
+        content_->removeChild(box);
+        EXPECT_EQ(quadsDrawn(), 0u);
+    }
+
+    // Shown again, added, reordered behind: each is drawn in the very next frame.
+    Box* hidden = Box::create(0, 100, 100, 100);
+    hidden->setVisible(false);
+    content_->addChild(hidden);
+    EXPECT_EQ(quadsDrawn(), 0u);
+    hidden->setVisible(true);
+    EXPECT_EQ(quadsDrawn(), 1u);
+    Box* added = Box::create(0, 200, 50, 50);
+    content_->addChild(added);
+    EXPECT_EQ(quadsDrawn(), 2u);
+    content_->reorderChild(added, -1);
+    EXPECT_EQ(quadsDrawn(), 2u);
+    ASSERT_EQ(backend.getDraws().size(), 1u);
+    EXPECT_FLOAT_EQ(backend.getDraws()[0].quads[0].bottomLeft.position.y, 200 + 200);  // the reordered box first
 }
 
 TEST_F(ScrollViewTest, ReplacingTheContainerAnchorsItAtItsLowerLeftCorner)
