@@ -1,0 +1,505 @@
+// The sample story played through ./drive from a fresh start to the ending and back to file 0
+// (the script is playthrough.txt beside this file, which an author can also feed to ./drive by
+// hand), with screenshots of every screen checked for what must be on them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/FileUtils.h"
+#include "engine/render/Image.h"
+#include "support/TemporaryFolder.h"
+
+extern char** environ;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct DriveRun {
+    int status = -1;
+    std::vector<std::string> lines;  // standard output
+    std::string errors;              // standard error
+};
+
+// ./drive with `options`, the script on standard input, this build as its build folder.
+DriveRun drive(const std::string& script, std::vector<std::string> options)
+{
+    testsupport::TemporaryFolder io("playthrough-io");
+    io.write("in", script);
+    std::vector<std::string> args = {"/bin/bash", DRIVE_COMMAND};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR};
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("BUILD_DIR=", 0) != 0) env.push_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, io.file("in").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    DriveRun run;
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "could not start ./drive";
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream out(readFile(io.file("out")));
+    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
+    run.errors = readFile(io.file("err"));
+    return run;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The text of a JSON key's value (the first key of that name) up to the next comma or closing
+// brace at its own level.
+std::string field(const std::string& json, const std::string& key)
+{
+    const std::string quoted = "\"" + key + "\":";
+    const size_t start = json.find(quoted);
+    if (start == std::string::npos) return "<missing " + key + ">";
+    size_t end = start + quoted.size();
+    int depth = 0;
+    bool inString = false;
+    for (; end < json.size(); ++end) {
+        const char c = json[end];
+        if (inString) {
+            if (c == '\\') ++end;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') ++depth;
+        else if ((c == ']' || c == '}') && depth > 0) --depth;
+        else if ((c == ',' || c == '}') && depth == 0) break;
+    }
+    return json.substr(start + quoted.size(), end - start - quoted.size());
+}
+
+// A number in the dump's "state" or "save" object.
+long state(const std::string& dump, const std::string& key) { return std::atol(field(field(dump, "state"), key).c_str()); }
+long saved(const std::string& dump, const std::string& key) { return std::atol(field(field(dump, "save"), key).c_str()); }
+
+struct PaneLabel {
+    std::string text;
+    int gray = 0;  // the label's red channel: 0 for the newest, 100 for older ones
+    double y = 0;  // its top edge in the pane's container
+};
+
+std::vector<PaneLabel> pane(const std::string& dump)
+{
+    std::vector<PaneLabel> labels;
+    const std::string array = field(dump, "pane");
+    static const std::regex entry(R"re(\{"text":"((?:[^"\\]|\\.)*)","color":\[(\d+),\d+,\d+\],"x":[-0-9.e]+,"y":([-0-9.e]+)\})re");
+    for (auto it = std::sregex_iterator(array.begin(), array.end(), entry); it != std::sregex_iterator(); ++it)
+        labels.push_back({(*it)[1], std::atoi((*it)[2].str().c_str()), std::atof((*it)[3].str().c_str())});
+    return labels;
+}
+
+// A screenshot in design points: (x, y) with the origin bottom left, y up, as the layouts place
+// nodes; a rectangle is [x0, x1) by [y0, y1).
+class Shot {
+public:
+    explicit Shot(const std::string& file)
+    {
+        engine::FileUtils::getInstance().setSearchPaths({});
+        loaded_ = image_.initWithImageFile(file) && image_.getWidth() == 640 && image_.getHeight() == 960;
+    }
+    bool loaded() const { return loaded_; }
+    const uint8_t* at(int x, int y) const
+    {
+        return image_.getPixels().data() + (size_t(image_.getHeight() - 1 - y) * size_t(image_.getWidth()) + size_t(x)) * 4;
+    }
+    int count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
+
+private:
+    engine::Image image_;
+    bool loaded_ = false;
+};
+
+// Pixels of the pane's text: black for the newest paragraph, grey (100, 100, 100) for the others,
+// with their anti-aliased edges; every panel behind the text is light.
+bool ink(const uint8_t* p)
+{
+    const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+    return high <= 140 && high - low <= 30;
+}
+bool black(const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }
+bool gray100(const uint8_t* p) { return std::abs(p[0] - 100) < 12 && std::abs(p[1] - 100) < 12 && std::abs(p[2] - 100) < 12; }
+bool dark(const uint8_t* p) { return std::max({p[0], p[1], p[2]}) < 120; }
+bool light(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 180; }
+
+struct ViewRect {
+    int x, y, width, height;  // from the screen's layout file
+};
+
+// The paragraphs of an unscrolled pane (content no taller than its view, so the container's top
+// is the view's top): each label's band holds text pixels in its own colour, and none of the
+// panel's margin around the view (`margin` points wide) holds any.
+void expectPaneInView(const Shot& shot, const ViewRect& view, const std::vector<PaneLabel>& labels, int margin)
+{
+    ASSERT_FALSE(labels.empty());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE("paragraph " + std::to_string(i));
+        const int top = view.y + int(labels[i].y);
+        const int bottom = i + 1 < labels.size() ? view.y + int(labels[i + 1].y) : top - 36;
+        ASSERT_GT(bottom, view.y);
+        EXPECT_GT(shot.count(view.x, bottom, view.x + view.width, top, labels[i].gray == 0 ? black : gray100), 100);
+        if (labels[i].gray != 0) {
+            EXPECT_EQ(shot.count(view.x, bottom, view.x + view.width, top, black), 0);
+        }
+    }
+    // Nothing of the pane well below its last paragraph (the scroll bar runs down the view's
+    // right edge) nor around the view.
+    const int end = view.y + int(labels.back().y) - 150;
+    if (end > view.y + 2) {
+        EXPECT_EQ(shot.count(view.x, view.y + 2, view.x + view.width - 20, end, ink), 0);
+    }
+    const int x0 = view.x - margin, x1 = view.x + view.width + margin;
+    EXPECT_EQ(shot.count(x0, view.y + view.height, x1, view.y + view.height + margin, ink), 0) << "above the view";
+    EXPECT_EQ(shot.count(x0, view.y - margin, x1, view.y, ink), 0) << "below the view";
+}
+
+class Playthrough : public ::testing::Test {
+protected:
+    static std::string fixture() { return readFile(PROJECT_SOURCE_DIR "/tests/host/drive/playthrough.txt"); }
+    testsupport::TemporaryFolder shots_{"playthrough-shots"};
+    testsupport::TemporaryFolder save_{"playthrough-save"};
+};
+
+TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBackToFileZero)
+{
+    // "# shot NAME" lines become screenshots; every "dump" is named by its comment.
+    std::string script;
+    std::vector<std::string> names;
+    std::istringstream in(fixture());
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# shot ", 0) == 0) {
+            script += "screenshot " + shots_.file(line.substr(7) + ".png") + "\n";
+            continue;
+        }
+        if (line.rfind("dump", 0) == 0) names.push_back(line.substr(line.find('#') + 2));
+        script += line + "\n";
+    }
+    ASSERT_GT(names.size(), 20u);
+
+    const DriveRun run = drive(script, {"--save-dir", save_.path(), "--clock", "1000000"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), names.size() + 1) << run.errors;
+    std::map<std::string, std::string> at;
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(run.lines[i].front(), '{') << names[i] << ": " << run.lines[i];
+        at[names[i]] = run.lines[i];
+    }
+    const std::string& hostRecord = run.lines.back();
+
+    // The screens in the order the story opens them, each with its mode and scenario file.
+    struct Point {
+        const char* name;
+        const char* screen;
+        int mode, fileNo;
+    };
+    const Point order[] = {
+        {"loading", "LoadingSceneLayer", 0, 0},       {"flashback", "FlashbackSceneLayer", 4, 0},
+        {"furi", "FuriSceneLayer", 0, 0},             {"game", "GameSceneLayer", 2, 1},
+        {"recovery", "MiniGameSceneLayer", 5, 1},     {"game-stocked", "GameSceneLayer", 2, 1},
+        {"recovery-banked", "MiniGameSceneLayer", 5, 1}, {"game-back", "GameSceneLayer", 2, 1},
+        {"akuma", "AkumaTalkSceneLayer", 1, 1},       {"furi-2", "FuriSceneLayer", 3, 2},
+        {"ending", "EndingSceneLayer", 10, 2},        {"ending-late", "EndingSceneLayer", 10, 2},
+        {"restarted", "FlashbackSceneLayer", 4, 0},
+    };
+    for (const Point& point : order) {
+        SCOPED_TRACE(point.name);
+        const std::string& dump = at[point.name];
+        EXPECT_EQ(field(dump, "screen"), std::string("\"") + point.screen + "\"");
+        EXPECT_EQ(state(dump, "mode"), point.mode);
+        EXPECT_EQ(state(dump, "fileNo"), point.fileNo);
+        EXPECT_EQ(field(dump, "ended"), "false");
+    }
+
+    // The flashback: one paragraph a tap, and "endbgm" stops its music.
+    EXPECT_EQ(field(at["flashback"], "music"), "\"kaiso.mp3\"");
+    EXPECT_EQ(pane(at["flashback"]).size(), 1u);
+    EXPECT_EQ(pane(at["flashback-end"]).size(), 3u);
+    EXPECT_EQ(field(at["flashback-end"], "music"), "\"\"");
+    // The Furi screen: a picture for every paragraph.
+    EXPECT_EQ(field(at["furi"], "music"), "\"furi.mp3\"");
+    EXPECT_EQ(state(at["furi"], "playerView"), 0);
+    EXPECT_EQ(state(at["furi-end"], "playerView"), 2);
+    EXPECT_EQ(pane(at["furi-end"]).size(), 3u);
+
+    // The main reading screen holds the story until the gauge reaches each target.
+    const std::string& game = at["game"];
+    EXPECT_EQ(state(game, "gejiMax"), 6);
+    EXPECT_EQ(state(game, "gejiTarget"), 2);
+    EXPECT_EQ(state(game, "stockCount"), 0);
+    EXPECT_TRUE(contains(field(game, "texts"), "\"0 / 6\"")) << game;
+    const std::string& noStock = at["game-no-stock"];
+    EXPECT_EQ(state(noStock, "gejiCount"), 0);
+    EXPECT_EQ(state(noStock, "lineNo"), state(game, "lineNo"));
+    EXPECT_TRUE(pane(noStock).empty());
+
+    // The recovery screen: the fresh record's 1800 s are ten notes; each tapped note is a read.
+    EXPECT_EQ(state(at["recovery"], "healSeconds"), 1800);
+    EXPECT_EQ(field(at["recovery"], "notes"), "10");
+    const std::string& tapped = at["recovery-tapped"];
+    EXPECT_EQ(field(tapped, "notes"), "7");
+    EXPECT_EQ(state(tapped, "stockCount"), 3);
+    EXPECT_EQ(saved(tapped, "stockCount"), 3);
+    EXPECT_TRUE(contains(field(tapped, "texts"), "\"3 回\"")) << tapped;
+    EXPECT_EQ(state(at["game-stocked"], "stockCount"), 3);
+    EXPECT_TRUE(contains(field(at["game-stocked"], "texts"), "\"3\""));
+
+    EXPECT_EQ(state(at["game-gauge-1"], "gejiCount"), 1);
+    EXPECT_TRUE(pane(at["game-gauge-1"]).empty());
+    const std::string& window = at["game-window"];
+    EXPECT_EQ(state(window, "gejiCount"), 2);
+    EXPECT_EQ(state(window, "stockCount"), 1);
+    ASSERT_EQ(pane(window).size(), 1u);
+    EXPECT_TRUE(contains(pane(window)[0].text, "わたしはミオ"));
+    EXPECT_TRUE(contains(field(window, "texts"), "わたしはミオ")) << "the window is open";
+    EXPECT_EQ(pane(at["game-window-2"]).size(), 2u);
+    EXPECT_EQ(state(at["game-window-2"], "playerView"), 3);
+    const std::string& target4 = at["game-target-4"];
+    EXPECT_EQ(state(target4, "gejiTarget"), 4);
+    EXPECT_FALSE(contains(field(target4, "texts"), "わたしはミオ")) << "the window has closed";
+    EXPECT_EQ(state(at["game-gauge-3"], "gejiCount"), 3);
+    EXPECT_EQ(state(at["game-gauge-3"], "stockCount"), 0);
+    EXPECT_EQ(state(at["game-spent"], "gejiCount"), 3);
+    EXPECT_EQ(pane(at["game-spent"]).size(), 2u);
+
+    // Six minutes away bank six minutes of heal time: two more notes than were left.
+    const std::string& spent = at["game-spent"];
+    const std::string& banked = at["recovery-banked"];
+    const long away = state(banked, "healStamp") - state(spent, "healStamp");
+    EXPECT_GE(away, 360);
+    EXPECT_EQ(state(banked, "healSeconds"), std::min(1800L, state(spent, "healSeconds") + away));
+    EXPECT_EQ(std::atol(field(banked, "notes").c_str()), state(banked, "healSeconds") / 180);
+    EXPECT_EQ(field(banked, "notes"), "9");
+    // The video button: a review first, then a watched video is a full recovery of an hour.
+    const std::string& video = at["recovery-video"];
+    EXPECT_TRUE(contains(field(video, "host"), "\"viewStore\"")) << video;
+    EXPECT_TRUE(contains(field(video, "host"), "\"koukokuAdfurikunMovieStart\"")) << video;
+    EXPECT_EQ(saved(video, "reviewed"), 1);
+    EXPECT_EQ(state(video, "healSeconds"), 3600);
+    EXPECT_EQ(field(video, "notes"), "20");
+    EXPECT_EQ(state(at["recovery-stocked"], "stockCount"), 5);
+    EXPECT_EQ(field(at["recovery-stocked"], "notes"), "16");
+    EXPECT_EQ(state(at["game-back"], "stockCount"), 5);
+    EXPECT_EQ(pane(at["game-back"]).size(), 2u) << "the section replayed";
+    const std::string& target6 = at["game-target-6"];
+    EXPECT_EQ(state(target6, "gejiCount"), 6);
+    EXPECT_EQ(state(target6, "stockCount"), 2);
+    EXPECT_EQ(pane(target6).size(), 4u);
+
+    // The devil talk: the choice panel, and the second answer's branch.
+    const std::string& choice = at["choice"];
+    EXPECT_EQ(field(choice, "waitFlag"), "true");
+    for (const char* text : {"\"どうする？\"", "\"悪魔を信じる\"", "\"信じない\""})
+        EXPECT_TRUE(contains(field(choice, "texts"), text)) << text;
+    const std::string& chosen = at["chosen"];
+    EXPECT_EQ(field(chosen, "waitFlag"), "false");
+    EXPECT_FALSE(contains(field(chosen, "texts"), "\"信じない\"")) << "the panel has closed";
+    ASSERT_EQ(pane(chosen).size(), 4u);
+    EXPECT_TRUE(contains(pane(chosen)[3].text, "つれないねえ"));
+    EXPECT_FALSE(contains(field(chosen, "pane"), "素直でよろしい"));
+    EXPECT_EQ(saved(chosen, "sectionLine"), state(chosen, "sectionLine"));
+    EXPECT_EQ(pane(at["furi-2-end"]).size(), 3u);
+
+    // The ending: seen at once, and the story over again after 88 seconds.
+    const std::string& ending = at["ending"];
+    EXPECT_EQ(saved(ending, "endingSeen"), 1);
+    EXPECT_EQ(saved(ending, "mode"), 10);
+    EXPECT_EQ(field(ending, "music"), "\"ending.mp3\"");
+    const std::string& restarted = at["restarted"];
+    EXPECT_EQ(field(restarted, "music"), "\"kaiso.mp3\"");
+    ASSERT_FALSE(pane(restarted).empty());
+    EXPECT_TRUE(contains(pane(restarted)[0].text, "あの夏のことを"));
+    EXPECT_EQ(saved(restarted, "fileNo"), 0);
+    EXPECT_EQ(saved(restarted, "mode"), 4);
+    EXPECT_EQ(saved(restarted, "sectionLine"), 1) << "file 0 started from its first line";
+    EXPECT_EQ(saved(restarted, "endingSeen"), 1);
+    EXPECT_EQ(saved(restarted, "reviewed"), 1);
+    // The counters went over to the new start, the heal time brought up to date.
+    for (const char* counter : {"stockCount", "gejiCount", "gejiTarget", "tweetTime", "bonusEndTime", "playerView"})
+        EXPECT_EQ(saved(restarted, counter), state(ending, counter)) << counter;
+    const long sinceEnding = saved(restarted, "healStamp") - state(ending, "healStamp");
+    EXPECT_GE(sinceEnding, 88);
+    EXPECT_EQ(saved(restarted, "healSeconds"), state(ending, "healSeconds") + sinceEnding);
+    // The host holds that record: file 0 and mode 4 (words 1 and 4, little-endian).
+    ASSERT_EQ(hostRecord.size(), 128u) << hostRecord;
+    EXPECT_EQ(hostRecord.substr(8, 8), "00000000");
+    EXPECT_EQ(hostRecord.substr(32, 8), "04000000");
+
+    // The next run resumes there.
+    const DriveRun again = drive("wait 1\ndump\n", {"--save-dir", save_.path(), "--clock", "1000600"});
+    ASSERT_EQ(again.status, 0) << again.errors;
+    ASSERT_EQ(again.lines.size(), 1u) << again.errors;
+    EXPECT_EQ(field(again.lines[0], "screen"), "\"FlashbackSceneLayer\"");
+    EXPECT_EQ(state(again.lines[0], "fileNo"), 0);
+    EXPECT_EQ(state(again.lines[0], "stockCount"), 2);
+
+    // The screenshots, with the rectangles of the layout files.
+    {
+        SCOPED_TRACE("loading");
+        const Shot shot(shots_.file("loading.png"));
+        ASSERT_TRUE(shot.loaded());
+        EXPECT_GT(shot.count(200, 380, 440, 420, light), 300) << "the caption";
+        EXPECT_EQ(shot.count(0, 900, 640, 960, light), 0) << "the dark background";
+    }
+    {
+        SCOPED_TRACE("flashback");
+        const Shot shot(shots_.file("flashback.png"));
+        ASSERT_TRUE(shot.loaded());
+        expectPaneInView(shot, {10, 100, 620, 850}, pane(at["flashback-2"]), 4);
+    }
+    {
+        SCOPED_TRACE("furi");
+        const Shot shot(shots_.file("furi.png"));
+        ASSERT_TRUE(shot.loaded());
+        expectPaneInView(shot, {20, 150, 600, 435}, pane(at["furi"]), 18);
+    }
+    {
+        SCOPED_TRACE("message window");
+        const Shot shot(shots_.file("message.png"));
+        ASSERT_TRUE(shot.loaded());
+        expectPaneInView(shot, {40, 320, 560, 450}, pane(at["game-window"]), 12);
+    }
+    {
+        SCOPED_TRACE("main reading screen");
+        const Shot shot(shots_.file("game.png"));
+        ASSERT_TRUE(shot.loaded());
+        engine::Image bar;
+        ASSERT_TRUE(bar.initWithImageFile(PROJECT_SOURCE_DIR "/assets/pictures/gejinaka.png"));
+        // The gauge frame is centred at (320, 380); the bar fills from its left at 3 / 6.
+        const int left = 320 - bar.getWidth() / 2, half = bar.getHeight() / 2;
+        int filled = 0, first = -1;
+        for (int x = 0; x < 640; ++x) {
+            const bool orange = shot.count(x, 380 - half, x + 1, 380 + half, [](const uint8_t* p) {
+                return p[0] > 220 && p[1] > 110 && p[1] < 215 && p[2] < 110;
+            }) > 0;
+            if (orange && first < 0) first = x;
+            filled += orange ? 1 : 0;
+        }
+        EXPECT_NEAR(first, left, 2);
+        EXPECT_NEAR(filled, bar.getWidth() / 2, 3);
+        EXPECT_GT(shot.count(240, 360, 400, 400, [](const uint8_t* p) { return p[2] > 200 && p[0] < 60; }), 100)
+            << "the gauge text in blue";
+        EXPECT_GT(shot.count(20, 800, 104, 860, [](const uint8_t* p) { return p[0] > 200 && p[1] < 60; }), 30)
+            << "the stock in red";
+        // The message window is closed: no pane text over the picture frame's surroundings.
+        EXPECT_EQ(shot.count(530, 420, 600, 770, ink), 0);
+    }
+    {
+        SCOPED_TRACE("recovery screen");
+        const Shot shot(shots_.file("recovery.png"));
+        ASSERT_TRUE(shot.loaded());
+        engine::Image note;
+        ASSERT_TRUE(note.initWithImageFile(PROJECT_SOURCE_DIR "/assets/pictures/noteicon.png"));
+        // The note picture's ruled lines, a colour nothing else on the screen has.
+        const auto ruled = [](const uint8_t* p) { return p[0] == 150 && p[1] == 170 && p[2] == 210; };
+        int perNote = 0;
+        for (size_t i = 0; i < note.getPixels().size(); i += 4)
+            perNote += ruled(note.getPixels().data() + i) && note.getPixels()[i + 3] == 255 ? 1 : 0;
+        ASSERT_GT(perNote, 0);
+        const int notes = std::atoi(field(banked, "notes").c_str());
+        const int lines = shot.count(0, 0, 640, 960, ruled);
+        EXPECT_GE(lines, perNote * notes / 2) << "notes may overlap, but not by half";
+        EXPECT_LE(lines, perNote * notes);
+        EXPECT_EQ(shot.count(0, 0, 640, 250, ruled) + shot.count(0, 900, 640, 960, ruled), 0)
+            << "notes lie in x 50-699, y 250-849";
+        EXPECT_GT(shot.count(220, 200, 420, 240, dark), 100) << "the stock";
+    }
+    {
+        SCOPED_TRACE("devil talk with its choice");
+        const Shot shot(shots_.file("choice.png"));
+        ASSERT_TRUE(shot.loaded());
+        EXPECT_GT(shot.count(200, 600, 440, 645, [](const uint8_t* p) { return p[0] > 230 && p[1] > 230 && p[2] > 230; }),
+                  100)
+            << "the question in white";
+        EXPECT_GT(shot.count(100, 450, 540, 510, dark), 100) << "the first answer";
+        EXPECT_GT(shot.count(100, 320, 540, 380, dark), 100) << "the second answer";
+        // The chat panel beside the choice panel is dimmed.
+        const uint8_t* beside = shot.at(620, 300);
+        EXPECT_LT(beside[0] + beside[1] + beside[2], 3 * 150);
+    }
+    {
+        SCOPED_TRACE("ending");
+        const Shot shot(shots_.file("ending.png"));
+        ASSERT_TRUE(shot.loaded());
+        EXPECT_GT(shot.count(240, 570, 400, 630, light), 300) << "おわり";
+        EXPECT_GT(shot.count(60, 300, 580, 420, light), 300) << "the thanks";
+        EXPECT_EQ(shot.count(0, 900, 640, 960, light), 0);
+    }
+}
+
+// A section longer than the message window: older paragraphs move out of the view above and are
+// cut at its edge; the panel around the view shows none of them.
+TEST(PaneClipping, ParagraphsScrolledOutOfTheViewAreNotDrawnOutsideIt)
+{
+    testsupport::TemporaryFolder assets("playthrough-assets");
+    std::string story = "modechange 2\n";
+    for (int i = 1; i <= 12; ++i)
+        story += "第" + std::to_string(i) + "段落。ここは本文の長い段落で、二行に折り返されるくらいの文字数があります。\npause\n";
+    assets.write("scenario0.txt", story);
+    // The screen replays the first paragraph when it opens; the next button shows the second and
+    // opens the window, and each tap in it adds one more, scrolling the column up.
+    std::string script = "wait 1\ntap btnNextClick\n";
+    for (int i = 0; i < 10; ++i) script += "tap btnMsgClick\nframes 10\n";
+    script += "wait 1\nscreenshot " + assets.file("shot.png") + "\ndump\n";
+    const DriveRun run = drive(script, {"--assets", assets.path(), "--clock", "1000000"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.errors;
+    const std::vector<PaneLabel> labels = pane(run.lines[0]);
+    ASSERT_EQ(labels.size(), 12u) << run.lines[0];
+    // Scrolled to the newest: the container's bottom is the view's; the labels whose bottom (the
+    // next label's top) is above the view's height are out of view.
+    ASSERT_GT(labels[2].y, 450) << "at least two paragraphs lie wholly above the view";
+
+    const Shot shot(assets.file("shot.png"));
+    ASSERT_TRUE(shot.loaded());
+    const ViewRect view{40, 320, 560, 450};
+    EXPECT_GT(shot.count(view.x, 320, view.x + view.width, 420, black), 300) << "the newest paragraph at the bottom";
+    EXPECT_GT(shot.count(view.x, 420, view.x + view.width, 770, gray100), 300) << "older ones above it";
+    // Between the view and the window panel's edge (the panel spans x 20-620, y 220-810; its
+    // button reaches y 305), above and below the view.
+    EXPECT_EQ(shot.count(30, 771, 610, 806, ink), 0) << "above the view";
+    EXPECT_EQ(shot.count(30, 307, 610, 320, ink), 0) << "below the view";
+    EXPECT_GT(shot.count(30, 771, 610, 806, light), 580 * 30) << "the panel itself";
+}
+
+}  // namespace
