@@ -445,6 +445,21 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         EXPECT_GT(shot.count(220, 200, 420, 240, dark), 100) << "the stock";
     }
     {
+        SCOPED_TRACE("devil talk");
+        const Shot shot(shots_.file("akuma.png"));
+        ASSERT_TRUE(shot.loaded());
+        // Three bubbles in the chat's view (20, 150, 600 x 435), the newest in black on a light
+        // bubble; the chat's panel (10, 130, 620 x 475) around the view stays clear.
+        const std::vector<PaneLabel> chat = pane(at["akuma-3"]);
+        ASSERT_EQ(chat.size(), 3u);
+        const int newest = 150 + int(chat[2].y);
+        EXPECT_GT(shot.count(20, newest - 80, 620, newest + 10, black), 200);
+        EXPECT_EQ(shot.count(20, newest - 80, 620, newest + 10, black), shot.count(20, 150, 620, 585, black))
+            << "only the newest bubble is black";
+        EXPECT_EQ(shot.count(12, 587, 628, 603, ink), 0) << "above the view";
+        EXPECT_EQ(shot.count(12, 132, 628, 148, ink), 0) << "below the view";
+    }
+    {
         SCOPED_TRACE("devil talk with its choice");
         const Shot shot(shots_.file("choice.png"));
         ASSERT_TRUE(shot.loaded());
