@@ -256,11 +256,15 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
     EXPECT_EQ(pane(at["flashback"]).size(), 1u);
     EXPECT_EQ(pane(at["flashback-end"]).size(), 3u);
     EXPECT_EQ(field(at["flashback-end"], "music"), "\"\"");
-    // The Furi screen: a picture for every paragraph.
+    // The Furi screen: a picture for every paragraph, and a sound effect from the script.
     EXPECT_EQ(field(at["furi"], "music"), "\"furi.mp3\"");
     EXPECT_EQ(state(at["furi"], "playerView"), 0);
     EXPECT_EQ(state(at["furi-end"], "playerView"), 2);
     EXPECT_EQ(pane(at["furi-end"]).size(), 3u);
+    // Two taps and the script's "playeffect" of the same sound.
+    const std::string effects = field(at["furi-end"], "effects");
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), ','), 2) << effects;
+    EXPECT_EQ(effects.find("\"ef_button.mp3\",\"ef_button.mp3\",\"ef_button.mp3\""), 1u) << effects;
 
     // The main reading screen holds the story until the gauge reaches each target.
     const std::string& game = at["game"];
