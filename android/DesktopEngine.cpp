@@ -31,6 +31,7 @@ namespace {
 struct EngineArguments {
     bool headless = false;
     bool drive = false;
+    bool surfaceOnly = false;
     bool clockGiven = false;
     long long clock = 0;
     std::vector<std::string> assetFolders;
@@ -64,6 +65,8 @@ bool parseArguments(const std::vector<std::string>& words, EngineArguments& argu
         } else if (word == "--drive") {
             arguments.drive = true;
             arguments.headless = true;
+        } else if (word == "--surface-only") {
+            arguments.surfaceOnly = true;
         } else if (word == "--assets" && hasValue) {
             arguments.assetFolders.push_back(words[++i]);
         } else if (word == "--clock" && hasValue) {
@@ -192,6 +195,14 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         engine::log("engine: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no "
                     "window can open; to play without one run the headless driver: ./drive");
         return 1;
+    }
+
+    if (arguments.surfaceOnly) {
+        // The start-up cost that is not the game's: the JVM, the native library and the GL
+        // surface with its back end, then an exit without starting the application.
+        engine::DesktopRunOptions options;
+        options.headless = arguments.headless;
+        return engine::DesktopRunLoop::create(options) ? 0 : 1;
     }
 
     engine::ObservedAudioBackend* audio = nullptr;

@@ -358,6 +358,16 @@ TEST(Drive, RefusesUnknownOptions)
     EXPECT_TRUE(contains(run.errors, "--fast")) << run.errors;
 }
 
+TEST(Drive, SurfaceOnlyMakesTheGlSurfaceAndEndsWithoutStartingTheGame)
+{
+    const DriveRun run = drive("dump\n", {"--surface-only"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // No command was read and the game was never started (its start logs "storyAppInit").
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_TRUE(contains(run.errors, "GL surface:")) << run.errors;
+    EXPECT_FALSE(contains(run.errors, "storyAppInit")) << run.errors;
+}
+
 // A process whose standard input the test writes and whose output and error it reads line by
 // line as they come, each read giving up after a deadline so that a hung process fails the test.
 class LiveProcess {
