@@ -1,17 +1,11 @@
 // The sample story played through ./drive from a fresh start to the ending and back to file 0
 // (the script is playthrough.txt beside this file, which an author can also feed to ./drive by
 // hand), with screenshots of every screen checked for what must be on them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -20,89 +14,12 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
+#include "host/drive/DriveTestSupport.h"
 #include "support/TemporaryFolder.h"
-
-extern char** environ;
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct DriveRun {
-    int status = -1;
-    std::vector<std::string> lines;  // standard output
-    std::string errors;              // standard error
-};
-
-// ./drive with `options`, the script on standard input, this build as its build folder.
-DriveRun drive(const std::string& script, std::vector<std::string> options)
-{
-    testsupport::TemporaryFolder io("playthrough-io");
-    io.write("in", script);
-    std::vector<std::string> args = {"/bin/bash", DRIVE_COMMAND};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR};
-    for (char** entry = environ; *entry; ++entry)
-        if (std::string(*entry).rfind("BUILD_DIR=", 0) != 0) env.push_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, io.file("in").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    DriveRun run;
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "could not start ./drive";
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream out(readFile(io.file("out")));
-    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
-    run.errors = readFile(io.file("err"));
-    return run;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The text of a JSON key's value (the first key of that name) up to the next comma or closing
-// brace at its own level.
-std::string field(const std::string& json, const std::string& key)
-{
-    const std::string quoted = "\"" + key + "\":";
-    const size_t start = json.find(quoted);
-    if (start == std::string::npos) return "<missing " + key + ">";
-    size_t end = start + quoted.size();
-    int depth = 0;
-    bool inString = false;
-    for (; end < json.size(); ++end) {
-        const char c = json[end];
-        if (inString) {
-            if (c == '\\') ++end;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') ++depth;
-        else if ((c == ']' || c == '}') && depth > 0) --depth;
-        else if ((c == ',' || c == '}') && depth == 0) break;
-    }
-    return json.substr(start + quoted.size(), end - start - quoted.size());
-}
+using namespace drive_test;
 
 // A number in the dump's "state" or "save" object.
 long state(const std::string& dump, const std::string& key) { return std::atol(field(field(dump, "state"), key).c_str()); }
