@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,7 +7,6 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
-#include "engine/render/ImageFixtures.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -21,7 +19,7 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "support/TemporaryFolder.h"
+#include "engine/scene/SpriteTestSupport.h"
 #include "ui/CSpriteCommon.h"
 
 namespace {
@@ -34,24 +32,9 @@ using engine::Rect;
 using engine::Size;
 using engine::Vec2;
 
-class CSpriteCommonTest : public ::testing::Test {
+class CSpriteCommonTest : public sprite_test::FolderSceneTest {
 protected:
-    void SetUp() override
-    {
-        director().reset();
-        engine::TextureCache::getInstance().removeAll();
-        savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
-        engine::FileUtils::getInstance().setSearchPaths({folder_.path()});
-        scene_ = engine::Scene::create();
-        director().runWithScene(scene_);
-    }
-    void TearDown() override
-    {
-        director().reset();
-        engine::TextureCache::getInstance().removeAll();
-        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
-    }
-    static engine::Director& director() { return engine::Director::getInstance(); }
+    CSpriteCommonTest() : FolderSceneTest("game-ui-spritecommon") {}
 
     // A picture of that size in the texture cache under the name, as if its file had been loaded.
     static engine::Texture* picture(const std::string& name, int width, int height)
@@ -64,15 +47,8 @@ protected:
     // A PNG file on the search path, not yet in the cache.
     void pngFile(const std::string& name, int width, int height)
     {
-        std::vector<unsigned char> png =
-            fixtures::encodePng(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 255));
-        std::ofstream out(folder_.file(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        writePng(name, width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 255));
     }
-
-    testsupport::TemporaryFolder folder_{"game-ui-spritecommon"};
-    std::vector<std::string> savedPaths_;
-    engine::Scene* scene_ = nullptr;
 };
 
 const Control::State kStates[] = {Control::State::Normal, Control::State::Highlighted, Control::State::Selected,

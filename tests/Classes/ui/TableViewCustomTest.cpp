@@ -14,7 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
-#include "support/TemporaryFolder.h"
+#include "engine/scene/SpriteTestSupport.h"
 #include "ui/TableViewCustom.h"
 
 namespace {
@@ -61,26 +61,15 @@ public:
     int scrolls = 0;
 };
 
-class TableViewCustomTest : public ::testing::Test {
+class TableViewCustomTest : public sprite_test::FolderSceneTest {
 protected:
-    void SetUp() override
+    TableViewCustomTest() : FolderSceneTest("game-ui-scrollbar") {}
+
+    void populate(engine::Scene* scene) override
     {
-        director().reset();
-        engine::TextureCache::getInstance().removeAll();
-        savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
-        engine::FileUtils::getInstance().setSearchPaths({folder_.path()});
-        scene_ = engine::Scene::create();
         screen_ = engine::Layer::create();
-        scene_->addChild(screen_);
-        director().runWithScene(scene_);
+        scene->addChild(screen_);
     }
-    void TearDown() override
-    {
-        director().reset();
-        engine::TextureCache::getInstance().removeAll();
-        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
-    }
-    static engine::Director& director() { return engine::Director::getInstance(); }
 
     // Puts a picture of that size in the texture cache under the bar's file name.
     static void picture(const std::string& name, int width, int height)
@@ -154,9 +143,6 @@ protected:
         }
     }
 
-    testsupport::TemporaryFolder folder_{"game-ui-scrollbar"};
-    std::vector<std::string> savedPaths_;
-    engine::Scene* scene_ = nullptr;
     engine::Layer* screen_ = nullptr;
 };
 

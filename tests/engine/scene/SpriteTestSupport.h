@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,16 +67,21 @@ inline engine::Rect quadTexels(const engine::Quad& quad, const engine::Texture& 
                         (quad.bottomRight.texCoord.y - quad.topLeft.texCoord.y) * height);
 }
 
-class SpriteTest : public ::testing::Test {
+// A fresh director running a new scene, an empty texture cache and a private folder as the only
+// search path; the cache and the search paths are put back after the test. `populate` adds to the
+// scene before it starts running.
+class FolderSceneTest : public ::testing::Test {
 protected:
+    explicit FolderSceneTest(const std::string& folderName) : folder_(folderName) {}
+
     void SetUp() override
     {
         director().reset();
         engine::TextureCache::getInstance().removeAll();
-        folder_ = temporary_.path();
         savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
-        engine::FileUtils::getInstance().setSearchPaths({folder_.string()});
+        engine::FileUtils::getInstance().setSearchPaths({folder_.path()});
         scene_ = engine::Scene::create();
+        populate(scene_);
         director().runWithScene(scene_);
     }
     void TearDown() override
@@ -87,19 +90,35 @@ protected:
         engine::TextureCache::getInstance().removeAll();
         engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
     }
+    virtual void populate(engine::Scene*) {}
 
     static engine::Director& director() { return engine::Director::getInstance(); }
+
+    // Writes a PNG of the RGBA pixels (rows top first) into the search folder.
+    void writePng(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) const
+    {
+        fixtures::writeFile(folder_.file(name), fixtures::encodePng(width, height, rgba));
+    }
+
+    testsupport::TemporaryFolder folder_;
+    std::vector<std::string> savedPaths_;
+    engine::Scene* scene_ = nullptr;
+};
+
+class SpriteTest : public FolderSceneTest {
+protected:
+    SpriteTest() : FolderSceneTest("engine-scene-test") {}
+
     static void step(float dt, int frames = 1)
     {
         for (int i = 0; i < frames; ++i) director().mainLoopStep(dt);
     }
 
+    using FolderSceneTest::writePng;
     // Writes a PNG of coordinate pixels into the search folder.
-    void writePng(const std::string& name, int width, int height)
+    void writePng(const std::string& name, int width, int height) const
     {
-        std::vector<unsigned char> png = fixtures::encodePng(width, height, coordinatePixels(width, height));
-        std::ofstream out(folder_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        writePng(name, width, height, coordinatePixels(width, height));
     }
 
     // A texture of coordinate pixels that is not in the cache.
@@ -120,10 +139,6 @@ protected:
     }
     engine::NullRenderBackend& backend() { return static_cast<engine::NullRenderBackend&>(renderer_.getBackend()); }
 
-    testsupport::TemporaryFolder temporary_{"engine-scene-test"};
-    std::filesystem::path folder_;
-    std::vector<std::string> savedPaths_;
-    engine::Scene* scene_ = nullptr;
     engine::Renderer renderer_{std::make_unique<engine::NullRenderBackend>()};
 };
 
