@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "audio/CSound.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/audio/RecordingAudioBackend.h"
+#include "Classes/story/StoryHostTestSupport.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/WallClock.h"
 #include "engine/platform/support/RecordingHost.h"
@@ -26,52 +25,26 @@
 #include "engine/scene/Scene.h"
 #include "persistence/CSaveData.h"
 #include "screens/StoryScreens.h"
-#include "story/CScenarioCsv.h"
 #include "story/SceneManagement.h"
 #include "story/SceneModeTable.h"
 #include "support/TemporaryFolder.h"
 
 namespace apptest {
 
-class AppScreenTest : public ::testing::Test {
+class AppScreenTest : public storytest::StoryHostTest {
 protected:
-    static constexpr time_t kNow = 1700000000;
     static constexpr float kFrame = 1.0f / 60;
 
     void SetUp() override
     {
-        env_ = jvmtest::RecordingHost::start();
+        StoryHostTest::SetUp();
         jvmtest::RecordingHost::setFileReadAnswer(env_, nullptr);
-        director().reset();
-        savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
-        const std::string source = PROJECT_SOURCE_DIR;
-        engine::FileUtils::getInstance().setSearchPaths({folder_.path(), source + "/tests/Classes/screens/scenarios",
-            std::string(PROJECT_BINARY_DIR) + "/assets", source + "/assets/pictures", source + "/assets/sounds",
-            source + "/assets/fonts"});
-        auto recording = std::make_unique<engine::RecordingAudioBackend>();
-        audio_ = recording.get();
-        engine::AudioEngine::getInstance()->setBackend(std::move(recording));
-        engine::WallClock::setFixed(kNow);
-        saveData.initialData();
-        SceneModeTable::clear();
         registerStoryScreens();
         takeCalls();
     }
-    void TearDown() override
+    std::vector<std::string> searchPaths() const override
     {
-        SceneModeTable::clear();
-        director().reset();
-        engine::WallClock::useSystemTime();
-        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
-    }
-
-    static engine::Director& director() { return engine::Director::getInstance(); }
-
-    void writeScenario(int fileNo, const std::vector<std::string>& lines) const
-    {
-        std::string text;
-        for (const std::string& line : lines) text += line + "\n";
-        folder_.write("scenario" + std::to_string(fileNo) + ".txt", text);
+        return withSampleAssets({folder_.path(), PROJECT_SOURCE_DIR "/tests/Classes/screens/scenarios"});
     }
 
     // Steps frames of 1/60 second for `seconds`; the wall clock moves on by one second after
@@ -86,12 +59,7 @@ protected:
     }
 
     // The screen the running scene shows (or fades in).
-    engine::Node* shownScreen() const
-    {
-        engine::Scene* running = director().getRunningScene();
-        if (!running || running->getChildren().empty()) return nullptr;
-        return running->getChildren().front();
-    }
+    engine::Node* shownScreen() const { return runningScreen(); }
     template <typename Screen>
     Screen* shown() const
     {
@@ -104,29 +72,6 @@ protected:
         director().getEventDispatcher().dispatchKeyReleased(int(key));
     }
 
-    std::vector<std::string> takeCalls() { return jvmtest::RecordingHost::takeCalls(env_); }
-    // The record a "fileSave(hex)" call carried; false for any other call.
-    static bool decodeSave(const std::string& call, kSaveData& record)
-    {
-        const std::string prefix = "fileSave(";
-        if (call.compare(0, prefix.size(), prefix) != 0) return false;
-        const std::string hex = call.substr(prefix.size(), call.size() - prefix.size() - 1);
-        EXPECT_EQ(hex.size(), 2 * sizeof(kSaveData)) << call;
-        record = kSaveData{};
-        auto* bytes = reinterpret_cast<uint8_t*>(&record);
-        for (size_t i = 0; i < sizeof record && 2 * i + 1 < hex.size(); ++i)
-            bytes[i] = uint8_t(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
-        return true;
-    }
-    // The save records the host received since the last take, in order.
-    std::vector<kSaveData> takeSaves()
-    {
-        std::vector<kSaveData> records;
-        kSaveData record;
-        for (const std::string& call : takeCalls())
-            if (decodeSave(call, record)) records.push_back(record);
-        return records;
-    }
     // Makes the host answer fileRead with `record` (check bytes filled in).
     void hostHolds(kSaveData record) const
     {
@@ -143,10 +88,6 @@ protected:
         return count;
     }
 
-    JNIEnv* env_ = nullptr;
-    testsupport::TemporaryFolder folder_;
-    std::vector<std::string> savedPaths_;
-    engine::RecordingAudioBackend* audio_ = nullptr;
     long frameCount_ = 0;
 };
 

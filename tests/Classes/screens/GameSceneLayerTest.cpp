@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/CSound.h"
+#include "Classes/screens/ReadScreenTestSupport.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/FileUtils.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using readtest::Lines;
 
 // A section with a gauge: its first step sets the gauge and shows the opening, the second asks
 // for five on the gauge, and the paragraphs after it follow one per step.
@@ -49,39 +50,15 @@ const Lines kSection = {
 // The main reading screen built from the compiled layouts through the mode table, with the story
 // files in a private folder searched first, the recording host in a real JVM, the recording
 // audio back end and a fixed wall clock. Taps go through the event dispatcher.
-class GameSceneLayerTest : public ::testing::Test {
+class GameSceneLayerTest : public readtest::ReadingScreenTest {
 protected:
-    static constexpr time_t kNow = 1700000000;
-    static constexpr float kFrame = 1.0f / 60;
-
     void SetUp() override
     {
-        env_ = jvmtest::RecordingHost::start();
-        director().reset();
-        savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
-        const std::string source = PROJECT_SOURCE_DIR;
-        engine::FileUtils::getInstance().setSearchPaths({folder_.path(), std::string(PROJECT_BINARY_DIR) + "/assets",
-            source + "/assets/pictures", source + "/assets/sounds", source + "/assets/fonts"});
-        auto recording = std::make_unique<engine::RecordingAudioBackend>();
-        audio_ = recording.get();
-        engine::AudioEngine::getInstance()->setBackend(std::move(recording));
-        engine::WallClock::setFixed(kNow);
-        saveData.initialData();
-        SceneModeTable::clear();
+        ReadingScreenTest::SetUp();
         registerGameSceneLayerMode();
         director().runWithScene(engine::Scene::create());
         takeCalls();
     }
-    void TearDown() override
-    {
-        SceneModeTable::clear();
-        director().reset();
-        engine::WallClock::useSystemTime();
-        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
-    }
-
-    static engine::Director& director() { return engine::Director::getInstance(); }
-    static engine::EventDispatcher& dispatcher() { return director().getEventDispatcher(); }
 
     // A state in the gauge section after its opening: the next step shows "ふたつめの文。".
     static kSceneMgr gauged(int count, int stock)
@@ -101,23 +78,7 @@ protected:
     // fade run to its end.
     GameSceneLayer* open(const kSceneMgr& state, const Lines& lines = kSection, bool restore = true)
     {
-        std::string text;
-        for (const std::string& line : lines) text += line + "\n";
-        folder_.write("scenario" + std::to_string(state.fileNo) + ".txt", text);
-        SceneManagement starter;
-        starter.sceneMgr = state;
-        starter.scenarioCsv->setFileNo(state.fileNo);
-        starter.scenarioData = starter.scenarioCsv->getData(true);
-        starter.setModeChange(GameSceneLayer::kMode, restore);
-        frames(1.0f);
-        engine::Scene* running = director().getRunningScene();
-        if (!running || running->getChildren().empty()) return nullptr;
-        return dynamic_cast<GameSceneLayer*>(running->getChildren().front());
-    }
-
-    void frames(float seconds)
-    {
-        for (float t = 0; t < seconds; t += kFrame) director().mainLoopStep(kFrame);
+        return ReadingScreenTest::open<GameSceneLayer>(GameSceneLayer::kMode, lines, state, restore);
     }
 
     // The control whose layout callback is `callback`, anywhere below `root`.
@@ -134,10 +95,7 @@ protected:
     {
         ASSERT_NE(node, nullptr);
         const engine::Size size = node->getContentSize();
-        const engine::Vec2 point = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-        const int id = ++touchId_;
-        dispatcher().dispatchTouchBegan(id, point);
-        dispatcher().dispatchTouchEnded(id, point);
+        tapAt(node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
     }
     void tap(GameSceneLayer* screen, const std::string& callback)
     {
@@ -146,37 +104,7 @@ protected:
         tap(target);
     }
 
-    std::vector<std::string> takeCalls() { return jvmtest::RecordingHost::takeCalls(env_); }
-    // The record a "fileSave(hex)" call carried; false for any other call.
-    static bool decodeSave(const std::string& call, kSaveData& record)
-    {
-        const std::string prefix = "fileSave(";
-        if (call.compare(0, prefix.size(), prefix) != 0) return false;
-        const std::string hex = call.substr(prefix.size(), call.size() - prefix.size() - 1);
-        EXPECT_EQ(hex.size(), 2 * sizeof(kSaveData)) << call;
-        record = kSaveData{};
-        auto* bytes = reinterpret_cast<uint8_t*>(&record);
-        for (size_t i = 0; i < sizeof record && 2 * i + 1 < hex.size(); ++i)
-            bytes[i] = uint8_t(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
-        return true;
-    }
-    // The save records the host received since the last take, in order.
-    std::vector<kSaveData> takeSaves()
-    {
-        std::vector<kSaveData> records;
-        kSaveData record;
-        for (const std::string& call : takeCalls())
-            if (decodeSave(call, record)) records.push_back(record);
-        return records;
-    }
-    size_t buttonSounds() const
-    {
-        size_t count = 0;
-        for (const auto& call : audio_->calls())
-            if (call.find("playEffect") != std::string::npos && call.find("ef_button.mp3") != std::string::npos)
-                ++count;
-        return count;
-    }
+    size_t buttonSounds() const { return effectPlays("ef_button.mp3"); }
     // The texts of the pane's paragraphs, oldest first.
     static std::vector<std::string> paragraphs(const GameSceneLayer* screen)
     {
@@ -186,12 +114,6 @@ protected:
             if (auto* label = dynamic_cast<engine::Label*>(child)) texts.push_back(label->getString());
         return texts;
     }
-
-    JNIEnv* env_ = nullptr;
-    testsupport::TemporaryFolder folder_;
-    std::vector<std::string> savedPaths_;
-    engine::RecordingAudioBackend* audio_ = nullptr;
-    int touchId_ = 0;
 };
 
 TEST_F(GameSceneLayerTest, OpensWithEveryPartBoundAndTheWindowHidden)

@@ -1,42 +1,31 @@
-// What the scene-manager suites share: scenario files in a private folder on the search path, the
-// recording host in a real JVM (every save record the game sends is read back from its calls),
-// the recording audio back end, a fresh director with a running scene, a fixed wall clock, and
-// small test screens registered in the mode table.
+// What the scene-manager suites share: the story host fixture (scenario files in a private folder
+// on the search path, the recording host in a real JVM, the recording audio back end, a fixed wall
+// clock) with a running scene, and small test screens registered in the mode table.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/CSound.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/audio/RecordingAudioBackend.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/WallClock.h"
 #include "engine/layout/LayerLoader.h"
 #include "engine/layout/LayoutWriter.h"
-#include "engine/platform/support/RecordingHost.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/TransitionScene.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "Classes/story/StoryHostTestSupport.h"
 #include "LayoutSource.h"
-#include "persistence/CSaveData.h"
 #include "story/SceneManagement.h"
-#include "story/CScenarioCsv.h"
 #include "story/SceneModeTable.h"
 #include "story/kScenarioData.h"
 #include "support/TemporaryFolder.h"
 
 namespace storytest {
-
-using Lines = std::vector<std::string>;
 
 inline bool sameState(const kSceneMgr& a, const kSceneMgr& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -114,22 +103,11 @@ inline void writeLayout(const testsupport::TemporaryFolder& folder, const std::s
     folder.write(fileName, std::string(bytes.begin(), bytes.end()));
 }
 
-class StoryTest : public ::testing::Test {
+class StoryTest : public StoryHostTest {
 protected:
-    static constexpr time_t kNow = 1700000000;
-
     void SetUp() override
     {
-        env_ = jvmtest::RecordingHost::start();
-        director().reset();
-        savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
-        engine::FileUtils::getInstance().setSearchPaths({folder_.path()});
-        auto recording = std::make_unique<engine::RecordingAudioBackend>();
-        audio_ = recording.get();
-        engine::AudioEngine::getInstance()->setBackend(std::move(recording));
-        engine::WallClock::setFixed(kNow);
-        saveData.initialData();
-        SceneModeTable::clear();
+        StoryHostTest::SetUp();
         TestScreen::created = &built;
         director().runWithScene(engine::Scene::create());
         takeSaves();
@@ -138,52 +116,7 @@ protected:
     {
         TestScreen::created = nullptr;
         TestScreen::onCreate = nullptr;
-        SceneModeTable::clear();
-        director().reset();
-        engine::WallClock::useSystemTime();
-        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
-    }
-
-    static engine::Director& director() { return engine::Director::getInstance(); }
-
-    void writeScenario(int fileNo, const Lines& lines) const
-    {
-        std::string text;
-        for (const std::string& line : lines) text += line + "\n";
-        folder_.write("scenario" + std::to_string(fileNo) + ".txt", text);
-    }
-    // Makes file fileNo current for the manager, with its cursor at line 0.
-    void useScenario(SceneManagement& manager, int fileNo, const Lines& lines) const
-    {
-        writeScenario(fileNo, lines);
-        manager.sceneMgr.fileNo = fileNo;
-        manager.scenarioCsv->setFileNo(fileNo);
-        manager.scenarioData = manager.scenarioCsv->getData(true);
-    }
-
-    // The host calls since the last take.
-    std::vector<std::string> takeCalls() { return jvmtest::RecordingHost::takeCalls(env_); }
-    // The record a "fileSave(hex)" call carried; false for any other call.
-    static bool decodeSave(const std::string& call, kSaveData& record)
-    {
-        const std::string prefix = "fileSave(";
-        if (call.compare(0, prefix.size(), prefix) != 0) return false;
-        const std::string hex = call.substr(prefix.size(), call.size() - prefix.size() - 1);
-        EXPECT_EQ(hex.size(), 2 * sizeof(kSaveData)) << call;
-        record = kSaveData{};
-        auto* bytes = reinterpret_cast<uint8_t*>(&record);
-        for (size_t i = 0; i < sizeof record && 2 * i + 1 < hex.size(); ++i)
-            bytes[i] = uint8_t(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
-        return true;
-    }
-    // The save records the host received since the last take, in order; other calls are dropped.
-    std::vector<kSaveData> takeSaves()
-    {
-        std::vector<kSaveData> records;
-        kSaveData record;
-        for (const std::string& call : takeCalls())
-            if (decodeSave(call, record)) records.push_back(record);
-        return records;
+        StoryHostTest::TearDown();
     }
 
     // Registers a test screen for each mode, read from its own layout file "TestN.ccbi"; mode
@@ -202,15 +135,9 @@ protected:
     engine::Node* shownScreen()
     {
         for (int i = 0; i < 4; ++i) director().mainLoopStep(0.3f);
-        engine::Scene* running = director().getRunningScene();
-        if (!running || running->getChildren().empty()) return nullptr;
-        return running->getChildren().front();
+        return runningScreen();
     }
 
-    JNIEnv* env_ = nullptr;
-    testsupport::TemporaryFolder folder_;
-    std::vector<std::string> savedPaths_;
-    engine::RecordingAudioBackend* audio_ = nullptr;
     // The test screens made since the last clearBuilt, in order; retained.
     void clearBuilt()
     {
