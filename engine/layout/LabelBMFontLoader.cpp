@@ -25,20 +25,8 @@ bool LabelBMFontLoader::applyProperty(Node* node, Node* parent, const LayoutProp
         if (auto* value = valueOf<std::string>(property, builder)) label->setFntFile(*value);
         return true;
     }
-    if (property.type == LayoutPropertyType::Byte && name == "opacity") {
-        if (auto* value = valueOf<uint8_t>(property, builder)) label->setOpacity(*value);
-        return true;
-    }
-    if (property.type == LayoutPropertyType::Color3 && name == "color") {
-        if (auto* value = valueOf<Color3B>(property, builder)) label->setColor(*value);
-        return true;
-    }
-    if (property.type == LayoutPropertyType::Blendmode && name == "blendFunc") {
-        BlendFunc blend;
-        if (auto* value = valueOf<LayoutBlendFunc>(property, builder); value && toBlendFunc(*value, blend))
-            label->setBlendFunc(blend);
-        return true;
-    }
+    if (applyColorOrOpacity(label, property, builder)) return true;
+    if (applyBlendFunc(label, property, builder)) return true;
     if (property.type == LayoutPropertyType::Text && name == "string") {
         if (auto* value = valueOf<std::string>(property, builder)) label->setString(*value);
         return true;

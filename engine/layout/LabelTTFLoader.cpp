@@ -30,14 +30,7 @@ bool LabelTTFLoader::applyProperty(Node* node, Node* parent, const LayoutPropert
             label->setFontSize(resolveScale(value->value, value->type, builder.getResolutionScale()));
         return true;
     }
-    if (property.type == LayoutPropertyType::Byte && name == "opacity") {
-        if (auto* value = valueOf<uint8_t>(property, builder)) label->setOpacity(*value);
-        return true;
-    }
-    if (property.type == LayoutPropertyType::Color3 && name == "color") {
-        if (auto* value = valueOf<Color3B>(property, builder)) label->setColor(*value);
-        return true;
-    }
+    if (applyColorOrOpacity(label, property, builder)) return true;
     if (property.type == LayoutPropertyType::Size && name == "dimensions") {
         if (auto* value = valueOf<LayoutSize>(property, builder))
             label->setDimensions(resolveSize(*value, parentSizeOf(parent, builder), builder.getResolutionScale()));

@@ -20,21 +20,8 @@ Node* LayerColorLoader::createNode(Node*, LayoutNodeBuilder&)
 bool LayerColorLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
 {
     auto* layer = static_cast<LayerColor*>(node);
-    const std::string& name = property.name;
-    if (property.type == LayoutPropertyType::Color3 && name == "color") {
-        if (auto* value = valueOf<Color3B>(property, builder)) layer->setColor(*value);
-        return true;
-    }
-    if (property.type == LayoutPropertyType::Byte && name == "opacity") {
-        if (auto* value = valueOf<uint8_t>(property, builder)) layer->setOpacity(*value);
-        return true;
-    }
-    if (property.type == LayoutPropertyType::Blendmode && name == "blendFunc") {
-        BlendFunc blend;
-        if (auto* value = valueOf<LayoutBlendFunc>(property, builder); value && toBlendFunc(*value, blend))
-            layer->setBlendFunc(blend);
-        return true;
-    }
+    if (applyColorOrOpacity(layer, property, builder)) return true;
+    if (applyBlendFunc(layer, property, builder)) return true;
     return LayerLoader::applyProperty(node, parent, property, builder);
 }
 

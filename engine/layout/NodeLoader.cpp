@@ -78,6 +78,19 @@ float NodeLoader::resolveScale(float value, uint32_t type, float resolutionScale
     return type == 1 ? value * resolutionScale : value;
 }
 
+bool NodeLoader::applyColorOrOpacity(Node* node, const LayoutProperty& property, LayoutNodeBuilder& builder)
+{
+    if (property.type == LayoutPropertyType::Byte && property.name == "opacity") {
+        if (auto* value = valueOf<uint8_t>(property, builder)) node->setOpacity(*value);
+        return true;
+    }
+    if (property.type == LayoutPropertyType::Color3 && property.name == "color") {
+        if (auto* value = valueOf<Color3B>(property, builder)) node->setColor(*value);
+        return true;
+    }
+    return false;
+}
+
 bool NodeLoader::toBlendFunc(const LayoutBlendFunc& value, BlendFunc& blend)
 {
     auto factor = [](uint32_t number, BlendFactor& out) {

@@ -66,6 +66,18 @@ protected:
     // The picture of a SpriteFrame property, autoreleased; null for "no image" and for a picture
     // that cannot be had (an absent image file, a sprite-sheet frame: logged), which leaves the
     // node without that picture.
+    // The "color" and "opacity" properties that every coloured kind shares; false for any other.
+    static bool applyColorOrOpacity(Node* node, const LayoutProperty& property, LayoutNodeBuilder& builder);
+    // The "blendFunc" property of a kind that has setBlendFunc; false for any other property.
+    template <typename Blended>
+    static bool applyBlendFunc(Blended* node, const LayoutProperty& property, LayoutNodeBuilder& builder)
+    {
+        if (property.type != LayoutPropertyType::Blendmode || property.name != "blendFunc") return false;
+        BlendFunc blend;
+        if (auto* value = valueOf<LayoutBlendFunc>(property, builder); value && toBlendFunc(*value, blend))
+            node->setBlendFunc(blend);
+        return true;
+    }
     static SpriteFrame* loadSpriteFrame(const LayoutSpriteFrame& value, const LayoutProperty& property,
         const LayoutNodeBuilder& builder);
 

@@ -35,14 +35,7 @@ bool Scale9SpriteLoader::applyProperty(Node* node, Node* parent, const LayoutPro
             sprite->setPreferredSize(resolveSize(*value, parentSizeOf(parent, builder), builder.getResolutionScale()));
         return true;
     }
-    if (property.type == LayoutPropertyType::Byte && name == "opacity") {
-        if (auto* value = valueOf<uint8_t>(property, builder)) sprite->setOpacity(*value);
-        return true;
-    }
-    if (property.type == LayoutPropertyType::Color3 && name == "color") {
-        if (auto* value = valueOf<Color3B>(property, builder)) sprite->setColor(*value);
-        return true;
-    }
+    if (applyColorOrOpacity(sprite, property, builder)) return true;
     if (property.type == LayoutPropertyType::Float &&
         (name == "insetLeft" || name == "insetTop" || name == "insetRight" || name == "insetBottom")) {
         if (auto* value = valueOf<float>(property, builder)) {
@@ -53,12 +46,7 @@ bool Scale9SpriteLoader::applyProperty(Node* node, Node* parent, const LayoutPro
         }
         return true;
     }
-    if (property.type == LayoutPropertyType::Blendmode && name == "blendFunc") {
-        BlendFunc blend;
-        if (auto* value = valueOf<LayoutBlendFunc>(property, builder); value && toBlendFunc(*value, blend))
-            sprite->setBlendFunc(blend);
-        return true;
-    }
+    if (applyBlendFunc(sprite, property, builder)) return true;
     return NodeLoader::applyProperty(node, parent, property, builder);
 }
 

@@ -28,14 +28,7 @@ bool SpriteLoader::applyProperty(Node* node, Node* parent, const LayoutProperty&
         }
         return true;
     }
-    if (property.type == LayoutPropertyType::Byte && name == "opacity") {
-        if (auto* value = valueOf<uint8_t>(property, builder)) sprite->setOpacity(*value);
-        return true;
-    }
-    if (property.type == LayoutPropertyType::Color3 && name == "color") {
-        if (auto* value = valueOf<Color3B>(property, builder)) sprite->setColor(*value);
-        return true;
-    }
+    if (applyColorOrOpacity(sprite, property, builder)) return true;
     if (property.type == LayoutPropertyType::Flip && name == "flip") {
         if (auto* value = valueOf<LayoutFlip>(property, builder)) {
             sprite->setFlippedX(value->x);
@@ -43,12 +36,7 @@ bool SpriteLoader::applyProperty(Node* node, Node* parent, const LayoutProperty&
         }
         return true;
     }
-    if (property.type == LayoutPropertyType::Blendmode && name == "blendFunc") {
-        BlendFunc blend;
-        if (auto* value = valueOf<LayoutBlendFunc>(property, builder); value && toBlendFunc(*value, blend))
-            sprite->setBlendFunc(blend);
-        return true;
-    }
+    if (applyBlendFunc(sprite, property, builder)) return true;
     return NodeLoader::applyProperty(node, parent, property, builder);
 }
 
