@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/base/JsonText.h"
+
 namespace tools {
 namespace {
 
@@ -57,31 +59,6 @@ void appendUtf8(std::string& out, unsigned code)
     }
 }
 
-void writeString(std::string& out, const std::string& text)
-{
-    out += '"';
-    for (char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
-                out += escape;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
 bool holdsObject(const JsonValue& value)
 {
     for (const JsonValue& item : value.items()) {
@@ -99,7 +76,7 @@ void writeInline(std::string& out, const JsonValue& value)
     case JsonValue::Kind::Null: out += "null"; break;
     case JsonValue::Kind::Bool: out += value.boolValue() ? "true" : "false"; break;
     case JsonValue::Kind::Number: out += value.text(); break;
-    case JsonValue::Kind::String: writeString(out, value.text()); break;
+    case JsonValue::Kind::String: engine::appendJsonString(out, value.text()); break;
     case JsonValue::Kind::Array:
         out += '[';
         for (size_t i = 0; i < value.items().size(); ++i) {
@@ -112,7 +89,7 @@ void writeInline(std::string& out, const JsonValue& value)
         out += '{';
         for (size_t i = 0; i < value.members().size(); ++i) {
             if (i) out += ", ";
-            writeString(out, value.members()[i].first);
+            engine::appendJsonString(out, value.members()[i].first);
             out += ": ";
             writeInline(out, value.members()[i].second);
         }
@@ -144,7 +121,7 @@ void writePretty(std::string& out, const JsonValue& value, size_t indent)
         if (value.isArray()) {
             writePretty(out, value.items()[i], indent + 2);
         } else {
-            writeString(out, value.members()[i].first);
+            engine::appendJsonString(out, value.members()[i].first);
             out += ": ";
             writePretty(out, value.members()[i].second, indent + 2);
         }

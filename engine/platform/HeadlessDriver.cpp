@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/base/EngineThreadQueue.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/WallClock.h"
 #include "engine/platform/DesktopRunLoop.h"
 #include "engine/platform/ObservedAudioBackend.h"
@@ -134,25 +135,9 @@ Node* HeadlessDriver::shownScene()
 
 std::string HeadlessDriver::jsonString(const std::string& text)
 {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    appendJsonString(out, text);
+    return out;
 }
 
 int HeadlessDriver::run(std::istream& in, std::ostream& out)

@@ -10,6 +10,7 @@
 
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
 
@@ -110,6 +111,28 @@ TEST(EngineThreadQueue, WorkPostedWhileRunningWaitsForTheNextStep)
     EXPECT_EQ(queue.pendingCount(), 1u);
     queue.runPending();
     EXPECT_EQ(runs, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JsonText, EscapesWhatJsonRequiresAndKeepsUtf8)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\"\""},
+        {"plain", "\"plain\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"a\\b", "\"a\\\\b\""},
+        {"line\nfeed\r\ttab", "\"line\\nfeed\\r\\ttab\""},
+        {std::string("\b\f\x01\x1f", 4), "\"\\b\\f\\u0001\\u001f\""},
+        {"あと75分0秒", "\"あと75分0秒\""},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::string out = "[";
+        engine::appendJsonString(out, text);
+        EXPECT_EQ(out, "[" + expected) << text;
+    }
 }
 
 }  // namespace

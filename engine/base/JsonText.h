@@ -1,0 +1,13 @@
+// Writing text as a JSON string literal, shared by everything that prints JSON (the layout tool's
+// readable source, the headless driver's dumps).
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// Appends `text` to `out` in double quotes, escaping quotes, backslashes and control characters;
+// bytes from 0x80 up (UTF-8) pass through unchanged.
+void appendJsonString(std::string& out, const std::string& text);
+
+}  // namespace engine
