@@ -153,11 +153,14 @@ void AkumaTalkSceneLayer::nextMsgView(std::string& text, bool replay)
     buttonFlag = false;
     if (text.empty() || !msgContainer) return;
 
-    engine::Label* label = engine::Label::create(ShiftJisToUTF8(text.c_str()), kFont, kFontSize, engine::Size(),
+    // Given its wrap width before the text, so the text is laid out once, wrapped; the box it
+    // ends in is the same.
+    engine::Label* label = engine::Label::create("", kFont, kFontSize, engine::Size(),
                                                  engine::TextHAlignment::Left, engine::TextVAlignment::Top);
     label->setColor(engine::colors::black);
     label->setOpacity(0);
     label->setDimensions(engine::Size(kWrapWidth, 0));
+    label->setString(ShiftJisToUTF8(text.c_str()));
     label->setDimensions(label->getContentSize());
     const float labelHeight = label->getContentSize().height;
     label->setPosition(kLabelX, msgNextY);

@@ -72,8 +72,14 @@ void Label::setFontSize(float fontSize)
 void Label::setDimensions(const Size& dimensions)
 {
     if (dimensions == dimensions_) return;
+    // Fixing a wrapped label's free height at the height its text already has changes nothing in
+    // the layout (same width, no room left to align in), so the lines stay as they are. Screens
+    // do exactly this for every paragraph they add.
+    const bool sameLayout = dimensions_.width > 0 && dimensions_.height == 0 &&
+                            dimensions.width == dimensions_.width &&
+                            dimensions.height == getContentSize().height;
     dimensions_ = dimensions;
-    relayout();
+    if (!sameLayout) relayout();
 }
 
 void Label::setHorizontalAlignment(TextHAlignment alignment)

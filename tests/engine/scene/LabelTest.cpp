@@ -140,6 +140,15 @@ TEST_F(LabelTest, LaysOutOnlyWhenTextOrSettingsChange)
         {"new size", [&] { label->setFontSize(24); }, 1},
         {"dimensions", [&] { label->setDimensions(540, 0); }, 1},
         {"same dimensions", [&] { label->setDimensions(540, 0); }, 0},
+        {"free height fixed at the text's own",
+         [&] {
+             const Size wrapped = label->getContentSize();
+             label->setDimensions(wrapped);
+             EXPECT_EQ(label->getContentSize(), wrapped);
+             EXPECT_EQ(label->getLineCount(), 1u);
+         },
+         0},
+        {"a taller box", [&] { label->setDimensions(540, 500); }, 1},
         {"horizontal alignment", [&] { label->setHorizontalAlignment(TextHAlignment::Center); }, 1},
         {"vertical alignment", [&] { label->setVerticalAlignment(TextVAlignment::Bottom); }, 1},
         {"same alignment", [&] { label->setVerticalAlignment(TextVAlignment::Bottom); }, 0},
