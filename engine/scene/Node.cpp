@@ -19,6 +19,9 @@ constexpr float kRadiansPerDegree = 3.14159265358979f / 180;
 // Orders siblings with equal z-orders by the time they were added (or last reordered).
 unsigned nextOrderOfArrival = 0;
 uint64_t nextRevision = 0;
+// Whether any stamp has been read since nextRevision was handed out. Until one is, more changes
+// along a chain that already carries nextRevision need no new stamp: nobody has seen the old one.
+bool latestRevisionRead = false;
 
 Scheduler& scheduler()
 {
@@ -355,9 +358,19 @@ void Node::geometryChanged()
     if (parent_) parent_->descendantsChanged();
 }
 
+uint64_t Node::getDescendantsRevision() const
+{
+    latestRevisionRead = true;
+    return descendantsRevision_;
+}
+
 void Node::descendantsChanged()
 {
+    // The latest stamp went up this node's whole chain when it was handed out (any later change
+    // of the chain itself took a new one). Moving many children in one step so costs one walk.
+    if (descendantsRevision_ == nextRevision && !latestRevisionRead) return;
     const uint64_t revision = ++nextRevision;
+    latestRevisionRead = false;
     for (Node* node = this; node; node = node->parent_) node->descendantsRevision_ = revision;
 }
 

@@ -141,7 +141,7 @@ public:
     // position, anchor, size, scale, rotation, skew or visibility, or children added, removed or
     // reordered anywhere below. Stamps are unique for the process, so equal stamps mean nothing
     // below has changed; a parent that caches its children's bounds checks it.
-    uint64_t getDescendantsRevision() const { return descendantsRevision_; }
+    uint64_t getDescendantsRevision() const;
     AffineTransform getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const;
     // To the space of the root of this node's tree (the scene when attached to one).
