@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "android/HostNatives.h"
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/platform/JavaBridge.h"

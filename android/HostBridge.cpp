@@ -1,4 +1,4 @@
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 
 #include "android/HostClass.h"
 #include "engine/platform/JavaBridge.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "engine/base/Log.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"

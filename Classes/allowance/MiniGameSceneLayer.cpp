@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ads/CMyKoukoku.h"
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "audio/CSound.h"
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/base/Log.h"

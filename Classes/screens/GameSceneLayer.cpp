@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "audio/CSound.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "audio/CSound.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/platform/support/JvmHarness.h"
 #include "engine/platform/support/RecordingHost.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "android/HostClass.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/support/JvmHarness.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/platform/support/JvmHarness.h"
 #include "persistence/CSaveData.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "allowance/MiniGameSceneLayer.h"
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "audio/CSound.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"

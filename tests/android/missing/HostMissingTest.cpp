@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "android/HostNatives.h"
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/platform/JavaBridge.h"

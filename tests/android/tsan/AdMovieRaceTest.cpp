@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "android/HostBridge.h"
+#include "host/HostBridge.h"
 #include "android/HostNatives.h"
 #include "engine/base/EngineThreadQueue.h"
 

@@ -1,4 +1,4 @@
-#include "android/DriverDump.h"
+#include "desktop/DriverDump.h"
 
 #include <cxxabi.h>
 

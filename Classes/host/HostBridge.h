@@ -1,5 +1,6 @@
 // The game's calls into the Java host activity, one C function per host operation, and the pending
-// rewarded-video request. Scene code calls these and never touches JNI.
+// rewarded-video request. Scene code calls these and never touches JNI; the phone glue in
+// android/ implements them over JNI.
 //
 // Every function returns quietly without effect when the calling thread has no Java environment or
 // the host class or method is missing.

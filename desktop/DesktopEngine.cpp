@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "android/DriverDump.h"
-#include "android/HostBridge.h"
-#include "android/HostNatives.h"
+#include "desktop/DriverDump.h"
+#include "host/HostBridge.h"
+#include "desktop/DesktopNatives.h"
 #include "android/StartHook.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlMixerAudioBackend.h"
