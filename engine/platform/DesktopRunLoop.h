@@ -78,6 +78,8 @@ public:
 private:
     DesktopRunLoop() = default;
     void handleResize();
+    // Text is rasterised for the drawable's pixels per design point.
+    void updateTextScale();
     void setInBackground(bool background);
 
     static DesktopRunLoop* instance_;
