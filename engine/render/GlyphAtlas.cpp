@@ -42,6 +42,13 @@ size_t GlyphAtlas::getPageCount() const
     return size_t(std::count_if(pages_.begin(), pages_.end(), [](const Page& page) { return page.texture; }));
 }
 
+size_t GlyphAtlas::getGlyphPixels() const
+{
+    size_t pixels = 0;
+    for (const Page& page : pages_) pixels += page.glyphPixels;
+    return pixels;
+}
+
 bool GlyphAtlas::place(Page& page, int paddedWidth, int paddedHeight, int& x, int& y)
 {
     int shelfX = page.shelfX;
@@ -58,6 +65,7 @@ bool GlyphAtlas::place(Page& page, int paddedWidth, int paddedHeight, int& x, in
     page.shelfX = shelfX + paddedWidth;
     page.shelfY = shelfY;
     page.shelfHeight = std::max(shelfHeight, paddedHeight);
+    page.glyphPixels += size_t(paddedWidth) * size_t(paddedHeight);
     return true;
 }
 

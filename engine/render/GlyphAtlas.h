@@ -74,6 +74,8 @@ public:
     // Bytes of page pixels held on the CPU side (a GL back end keeps a copy of the same size).
     size_t getMemoryBytes() const { return getPageCount() * size_t(kPageSize) * size_t(kPageSize) * 4; }
     size_t glyphCount() const { return glyphs_.size(); }
+    // Page pixels the glyph bitmaps (with their padding) cover.
+    size_t getGlyphPixels() const;
 
 private:
     GlyphAtlas() = default;
@@ -87,6 +89,7 @@ private:
         int shelfHeight = 0;
         int shelfX = 0;
         uint64_t lastDrawn = 0;
+        size_t glyphPixels = 0;
         std::vector<uint64_t> keys;  // the entries on this page
     };
     // Finds room for a width x height block (plus a pixel of padding): in a page with room, a new
