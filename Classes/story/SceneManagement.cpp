@@ -169,12 +169,15 @@ void SceneManagement::setModeChange(int mode, bool restore)
     SceneManagement* screen = SceneModeTable::managerOf(scene);
     if (screen) {
         screen->copy(this, restore);
-        if (row.start) row.start(screen);
     } else {
         engine::log("SceneManagement: \"%s\" gave no %s screen for mode %d; showing an empty scene",
                     row.layoutFile.c_str(), row.className.c_str(), mode);
     }
+    // The replacement is asked for before the screen starts: a start that switches modes again
+    // (a section that opens with "modechange") then asks for its own replacement later, and the
+    // director shows the latest one asked for, so the reader lands on the newest screen.
     engine::Director::getInstance().replaceScene(engine::TransitionFade::create(kFadeSeconds, scene));
+    if (screen && row.start) row.start(screen);
 }
 
 void SceneManagement::fileChange(int fileNo, bool save)
