@@ -247,6 +247,38 @@ TEST_F(DriveStory, PlaysTheFlashbackScreenTakesTapsAndTheBackKeyAndResumesInTheN
     EXPECT_FALSE(contains(replayed, "三つめの段落。")) << resumed;
 }
 
+// A section that switches screens again in its first step: the reader lands on the screen of the
+// latest switch, with its first paragraph shown, its buttons working and the record saying so.
+TEST_F(DriveStory, ASwitchInTheFirstStepOfANewScreenWinsOverTheSwitchThatOpenedIt)
+{
+    const struct {
+        const char* form;
+        const char* script;
+    } cases[] = {
+        {"switch after switch", "modechange 4\nmodechange 0\nフリの一つめ。\npause\nフリの二つめ。\npause\n"},
+        {"text line, then the switch",
+         "modechange 4\n回想の一行。\nmodechange 0\nフリの一つめ。\npause\nフリの二つめ。\npause\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        writeScenario(c.script);
+        testsupport::TemporaryFolder save("drive-switch");
+        const DriveRun run = drive("wait 2\ndump\ntap btnNextClick\nwait 1\ndump\n",
+                                   {"--assets", assets_.path(), "--save-dir", save.path(), "--clock", "1000000"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        ASSERT_EQ(run.lines.size(), 2u) << run.errors;
+        const std::string& shown = run.lines[0];
+        EXPECT_EQ(field(shown, "screen"), "\"FuriSceneLayer\"") << shown;
+        EXPECT_EQ(field(shown, "waitFlag"), "false") << shown;
+        EXPECT_EQ(field(field(shown, "save"), "mode"), "0") << shown;
+        EXPECT_EQ(field(field(shown, "save"), "lineNo"), field(field(shown, "state"), "lineNo")) << shown;
+        EXPECT_TRUE(contains(field(shown, "pane"), "フリの一つめ。")) << shown;
+        const std::string& tapped = run.lines[1];
+        EXPECT_EQ(field(tapped, "screen"), "\"FuriSceneLayer\"") << tapped;
+        EXPECT_TRUE(contains(field(tapped, "pane"), "フリの二つめ。")) << tapped;
+    }
+}
+
 TEST_F(DriveStory, VideoResultComesFromTheDriverThroughTheHostsThread)
 {
     writeScenario("modechange 5\n");
