@@ -2,7 +2,7 @@
 // (1440 x 2560 pixels) against the design size (640 x 960), with the text rasterised for each
 // surface's pixels. A frame is the desktop run loop's own, headless: the director's step, clear,
 // visit and render through the GL back end on SDL's offscreen driver (Mesa's software renderer,
-// so every output pixel costs CPU time), and the swap.
+// so every output pixel costs CPU time), and the swap; every frame is drawn, changed or not.
 //
 // Each size runs the pane (10 paragraphs of 200 characters, the view full of text) and, for
 // comparison, the same surface with an empty scene, as medians of 600 frames: the difference is
@@ -10,10 +10,7 @@
 // read at its end holds only what that size draws.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
-#include <vector>
 
 #include "PaneBenchSupport.h"
 #include "engine/platform/DesktopRunLoop.h"
@@ -24,27 +21,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kFrames = 600;
-
-double medianFrameSeconds(engine::DesktopRunLoop& loop)
-{
-    for (int i = 0; i < 20; ++i) {
-        loop.step(engine::DesktopRunLoop::kFrameSeconds);
-        loop.present();
-    }
-    std::vector<double> seconds;
-    seconds.reserve(kFrames);
-    for (int i = 0; i < kFrames; ++i) {
-        const auto start = Clock::now();
-        loop.step(engine::DesktopRunLoop::kFrameSeconds);
-        loop.present();
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::nth_element(seconds.begin(), seconds.begin() + kFrames / 2, seconds.end());
-    return seconds[kFrames / 2];
-}
 
 struct SizeResult {
     double paneSeconds = 0;
@@ -67,12 +44,12 @@ SizeResult measure(int width, int height)
     {
         panebench::PaneScreen screen;
         screen.fill(10, panebench::paragraph());
-        result.paneSeconds = medianFrameSeconds(*loop);
+        result.paneSeconds = panebench::medianFrameSeconds(*loop, kFrames, true);
         result.atlasBytes = engine::GlyphAtlas::getInstance().getMemoryBytes();
         result.glyphPixels = engine::GlyphAtlas::getInstance().getGlyphPixels();
     }
     engine::Director::getInstance().runWithScene(engine::Scene::create());
-    result.emptySeconds = medianFrameSeconds(*loop);
+    result.emptySeconds = panebench::medianFrameSeconds(*loop, kFrames, true);
     engine::Director::getInstance().reset();
     return result;
 }
