@@ -223,6 +223,9 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
     engine::DesktopRunOptions options;
     options.title = "Story";
     options.headless = arguments.headless;
+    // Tests set this to have every frame skipped as unchanged checked against the last one drawn.
+    const char* check = std::getenv("STORY_CHECK_UNCHANGED_FRAMES");
+    options.checkUnchangedFrames = check && *check && std::string(check) != "0";
     // The host's folders are searched before the built-in ones.
     options.assetFolders = arguments.assetFolders;
     for (const std::string& folder : defaultAssetFolders()) options.assetFolders.push_back(folder);

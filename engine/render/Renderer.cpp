@@ -61,6 +61,26 @@ void Renderer::render()
     }
 }
 
+uint64_t Renderer::getQueueFingerprint() const
+{
+    // FNV-1a over the bytes of each command.
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const Command& command : commands_) {
+        mix(&command.kind, sizeof command.kind);
+        if (command.kind != Command::Kind::Quads) continue;
+        const uint64_t revision = command.texture ? command.texture->getRevision() : 0;
+        mix(&command.texture, sizeof command.texture);
+        mix(&revision, sizeof revision);
+        mix(&command.blend, sizeof command.blend);
+        mix(quads_.data() + command.firstQuad, command.quadCount * sizeof(Quad));
+    }
+    return hash;
+}
+
 void Renderer::clear()
 {
     releaseTextures(commands_);

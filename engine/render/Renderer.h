@@ -7,6 +7,7 @@
 // queued by a custom command without an inner render() wait for the next render().
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +43,11 @@ public:
     // Drops the queued commands without running them.
     void clear();
     size_t getQueuedCommandCount() const { return commands_.size(); }
+    // A hash of what the queue would draw: every quad's vertices, each run's texture (with its
+    // revision) and blend function, and where custom commands stand. Two queues that hash alike
+    // draw alike (up to what custom commands do), which lets a frame loop check that a frame it
+    // skipped would have shown nothing new.
+    uint64_t getQueueFingerprint() const;
 
 private:
     struct Command {

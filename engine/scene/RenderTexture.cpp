@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
@@ -75,6 +76,8 @@ void RenderTexture::beginWithClear(Renderer& renderer, const Color4F& color)
 
 void RenderTexture::queueBegin(Renderer& renderer, bool clear, const Color4F& color)
 {
+    // What is drawn into the texture shows wherever the texture does.
+    ChangeTracker::markChanged();
     std::shared_ptr<Texture> texture = holdTexture(texture_);
     RenderBackend* backend = &renderer.getBackend();
     renderer.addCustom([backend, texture, clear, color] {
