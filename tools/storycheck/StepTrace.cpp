@@ -1,7 +1,8 @@
 #include "storycheck/StepTrace.h"
 
 #include <cstdlib>
-#include <set>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ bool continues(const std::vector<std::string>& tokens)
 StepTrace::Result StepTrace::follow(int fileNo, int lineNo, const std::function<void(int, int)>& visit) const
 {
     Result result;
-    std::set<int> entered;
+    std::map<int, std::pair<int, int>> entered;  // file -> the line that entered it
     const kScenarioData* data = story_.data(fileNo);
     for (;;) {
         if (!data || lineNo < 0 || static_cast<size_t>(lineNo) >= data->lines.size()) {
@@ -41,12 +42,15 @@ StepTrace::Result StepTrace::follow(int fileNo, int lineNo, const std::function<
             result.outcome = Outcome::Stops;
             return result;
         }
+        const std::pair<int, int> from{fileNo, lineNo};
         fileNo = std::atoi(tokens.size() > 1 ? tokens[1].c_str() : "");
         lineNo = 0;
         data = story_.data(fileNo);
-        if (!entered.insert(fileNo).second) {
+        const auto first = entered.emplace(fileNo, from);
+        if (!first.second) {
             result.outcome = Outcome::NeverStops;
-            result.loopFile = fileNo;
+            result.loopFile = first.first->second.first;
+            result.loopLine = first.first->second.second;
             return result;
         }
     }

@@ -23,7 +23,9 @@ public:
         Outcome outcome = Outcome::RunsOut;
         int lastFile = -1;  // the last line processed; -1 when none was
         int lastLine = -1;
-        int loopFile = -1;  // NeverStops: the file entered twice
+        // NeverStops: the "filechange" line that first entered the file entered twice.
+        int loopFile = -1;
+        int loopLine = -1;
     };
 
     explicit StepTrace(const ScenarioSet& story) : story_(story) {}

@@ -22,6 +22,20 @@ const std::string& token(const std::vector<std::string>& tokens, size_t i)
     return i < tokens.size() ? tokens[i] : empty;
 }
 
+const char* modeName(int mode)
+{
+    switch (mode) {
+    case 0:
+    case 3: return "Furi";
+    case 2: return "main reading";
+    case 4: return "flashback";
+    case 5: return "recovery";
+    case 10: return "ending";
+    case 1: return "devil-talk";
+    default: return "unknown";
+    }
+}
+
 bool showsNothing(const std::string& text) { return text.find_first_not_of('\n') == std::string::npos; }
 
 // The screens that take their first step as they start (after a switch from the script): the
@@ -92,8 +106,8 @@ int StoryWalk::endlessNode(int file, int line)
     graph_.out.emplace_back();
     endless_.emplace(std::make_pair(file, line), id);
     addFinding(file, line, Severity::Error, "endless-step",
-               "a step from this line never stops: its \"filechange\" lines lead round in a circle with "
-               "nothing that ends the step");
+               "a step through this line never stops: from here \"filechange\" lines lead round in a circle "
+               "with nothing that ends the step; the path ends here");
     return id;
 }
 
@@ -143,7 +157,7 @@ bool StoryWalk::stoppedAtChoice(const Step& step) const
 }
 
 bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::function<std::string()>& run,
-                       std::string& text)
+                       std::string& text, bool readerStep)
 {
     int previous = fromFile;
     const StepTrace::Result trace = trace_.follow(fromFile, fromLine, [&](int file, int line) {
@@ -156,14 +170,24 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
     });
     if (trace.outcome == StepTrace::Outcome::NeverStops) {
         result.neverStops = true;
-        result.lastFile = fromFile;
-        result.lastLine = fromLine;
+        result.lastFile = trace.loopFile;
+        result.lastLine = trace.loopLine;
         return false;
     }
     if (trace.lastLine >= 0) {
         result.moved = true;
         result.lastFile = trace.lastFile;
         result.lastLine = trace.lastLine;
+    }
+    if (readerStep) result.stopped = trace.outcome == StepTrace::Outcome::Stops;
+    const int mode = manager_.sceneMgr.mode;
+    if (trace.outcome == StepTrace::Outcome::Stops && mode != kChatMode) {
+        const std::vector<std::string>& tokens = story_.data(trace.lastFile)->lines[trace.lastLine];
+        if (tokens[0] == "choices")
+            addFinding(trace.lastFile, trace.lastLine, Severity::Error, "choice-off-chat",
+                       "a choice on the " + std::string(modeName(mode)) + " screen (mode " + std::to_string(mode) +
+                           "): only the devil-talk screen (mode 1) shows the choice panel, so the choice is "
+                           "skipped and reading goes on after it");
     }
     text = run();
     return true;
@@ -178,7 +202,7 @@ bool StoryWalk::startScreens(Step& result)
         if (!takesFirstStep(manager_.sceneMgr)) break;
         const kSceneMgr& state = manager_.sceneMgr;
         std::string firstText;
-        if (!traced(result, state.fileNo, state.lineNo, [this] { return manager_.next(true, nullptr); }, firstText))
+        if (!traced(result, state.fileNo, state.lineNo, [this] { return manager_.next(true, nullptr); }, firstText, false))
             return false;
         if (result.text.empty()) result.text = firstText;
     }
@@ -188,7 +212,7 @@ bool StoryWalk::startScreens(Step& result)
 
 bool StoryWalk::step(Step& result, const std::function<std::string()>& run, int fromFile, int fromLine)
 {
-    return traced(result, fromFile, fromLine, run, result.text) && startScreens(result);
+    return traced(result, fromFile, fromLine, run, result.text, true) && startScreens(result);
 }
 
 StoryGraph StoryWalk::run()
@@ -274,7 +298,7 @@ void StoryWalk::expandTap(int node)
     }
     WalkKey next = keyOfManager();
     next.choosing = stoppedAtChoice(result);
-    if (result.modes.empty() && showsNothing(result.text) && key.mode != kRecoveryMode) {
+    if (result.stopped && result.modes.empty() && showsNothing(result.text) && key.mode != kRecoveryMode) {
         const kScenarioData* data = story_.data(result.lastFile);
         const std::string& stop = data ? data->lines[result.lastLine][0] : std::string();
         const bool hold = key.mode == kMainMode && stop.compare(0, 7, "getdata") == 0;
@@ -317,7 +341,7 @@ void StoryWalk::expandChoice(int node)
         }
         WalkKey next = keyOfManager();
         next.choosing = stoppedAtChoice(result);
-        if (found >= 0 && result.modes.empty() && showsNothing(result.text) && !next.choosing && result.moved)
+        if (found >= 0 && result.stopped && result.modes.empty() && showsNothing(result.text) && !next.choosing)
             addFinding(result.lastFile, result.lastLine, Severity::Warning, "empty-paragraph",
                        "the answer \"" + edge.title + "\" shows nothing: its branch ends at this line without any text");
         edge.files = result.files;

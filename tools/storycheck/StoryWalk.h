@@ -43,6 +43,7 @@ private:
     struct Step {
         std::string text;
         bool moved = false;        // some line was processed
+        bool stopped = false;      // the reader's step ended at a line that ends a step
         bool neverStops = false;
         int lastFile = -1, lastLine = -1;
         std::vector<int> files, modes;
@@ -57,8 +58,10 @@ private:
     // switches to. False (nothing run) when the step would never stop.
     bool step(Step& result, const std::function<std::string()>& run, int fromFile, int fromLine);
     // run() after marking the lines it will process from fromFile:fromLine; false (run not
-    // called) when they never stop.
-    bool traced(Step& result, int fromFile, int fromLine, const std::function<std::string()>& run, std::string& text);
+    // called) when they never stop. readerStep: the step a tap or an answer takes (not a new
+    // screen's first step).
+    bool traced(Step& result, int fromFile, int fromLine, const std::function<std::string()>& run, std::string& text,
+                bool readerStep);
     // The first steps of the screens the manager has switched to (waitFlag set), in turn.
     bool startScreens(Step& result);
     void resume(const WalkKey& key);
