@@ -1,8 +1,7 @@
 #include "storycheck/StepTrace.h"
 
 #include <cstdlib>
-#include <map>
-#include <utility>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ bool continues(const std::vector<std::string>& tokens)
 StepTrace::Result StepTrace::follow(int fileNo, int lineNo, const std::function<void(int, int)>& visit) const
 {
     Result result;
-    std::map<int, std::pair<int, int>> entered;  // file -> the line that entered it
+    std::set<int> entered;
     const kScenarioData* data = story_.data(fileNo);
     for (;;) {
         if (!data || lineNo < 0 || static_cast<size_t>(lineNo) >= data->lines.size()) {
@@ -42,15 +41,11 @@ StepTrace::Result StepTrace::follow(int fileNo, int lineNo, const std::function<
             result.outcome = Outcome::Stops;
             return result;
         }
-        const std::pair<int, int> from{fileNo, lineNo};
         fileNo = std::atoi(tokens.size() > 1 ? tokens[1].c_str() : "");
         lineNo = 0;
         data = story_.data(fileNo);
-        const auto first = entered.emplace(fileNo, from);
-        if (!first.second) {
+        if (!entered.insert(fileNo).second) {
             result.outcome = Outcome::NeverStops;
-            result.loopFile = first.first->second.first;
-            result.loopLine = first.first->second.second;
             return result;
         }
     }

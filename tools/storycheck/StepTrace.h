@@ -2,8 +2,8 @@
 // commands (exact "setgeji", "filechange", "endbgm", "viewchange", "playeffect") carry on, a
 // "filechange" carries on at line 0 of its file, every other command line ends the step.
 //
-// The walk uses it to mark the lines a path reads and to refuse, before calling the interpreter,
-// a step that would never stop: one that enters the same file at line 0 twice.
+// The walk uses it to mark the lines a path reads. A chain that enters the same file twice would
+// never stop; the trace ends there (the interpreter cuts such a step itself).
 #pragma once
 
 #include <functional>
@@ -23,9 +23,6 @@ public:
         Outcome outcome = Outcome::RunsOut;
         int lastFile = -1;  // the last line processed; -1 when none was
         int lastLine = -1;
-        // NeverStops: the "filechange" line that first entered the file entered twice.
-        int loopFile = -1;
-        int loopLine = -1;
     };
 
     explicit StepTrace(const ScenarioSet& story) : story_(story) {}

@@ -106,8 +106,8 @@ int StoryWalk::endlessNode(int file, int line)
     graph_.out.emplace_back();
     endless_.emplace(std::make_pair(file, line), id);
     addFinding(file, line, Severity::Error, "endless-step",
-               "a step through this line never stops: from here \"filechange\" lines lead round in a circle "
-               "with nothing that ends the step; the path ends here");
+               "a step that never stops: it comes back to this line through \"filechange\" lines with nothing "
+               "that ends the step; the game cuts it here, and every tap after that meets the same cut");
     return id;
 }
 
@@ -168,12 +168,6 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
         if (file != previous) result.files.push_back(file);
         previous = file;
     });
-    if (trace.outcome == StepTrace::Outcome::NeverStops) {
-        result.neverStops = true;
-        result.lastFile = trace.loopFile;
-        result.lastLine = trace.loopLine;
-        return false;
-    }
     if (trace.lastLine >= 0) {
         result.moved = true;
         result.lastFile = trace.lastFile;
@@ -190,6 +184,19 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
                            "skipped and reading goes on after it");
     }
     text = run();
+    // The interpreter cuts a step that comes back to a line it read (the reader then taps into the
+    // same cut for ever) and one that reads more lines than any story has between stops.
+    const SceneManagement::StepCut& cut = manager_.lastStepCut();
+    if (cut.cut && cut.reason == SceneManagement::StepCut::Reason::LineVisitedTwice) {
+        result.neverStops = true;
+        result.lastFile = cut.fileNo;
+        result.lastLine = cut.lineNo;
+        return false;
+    }
+    if (cut.cut)
+        addFinding(cut.fileNo, cut.lineNo, Severity::Warning, "long-step",
+                   "the step reaching this line has read " + std::to_string(SceneManagement::kStepLineBound) +
+                       " lines without a line that ends it; the game stops it here as at a pause");
     return true;
 }
 

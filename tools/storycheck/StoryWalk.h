@@ -55,10 +55,10 @@ private:
     void expandTap(int node);
     void expandChoice(int node);
     // One interpreter step on the manager from its state, then the first steps of the screens it
-    // switches to. False (nothing run) when the step would never stop.
+    // switches to. False when a step never stops (the interpreter cut it at a line it came back to).
     bool step(Step& result, const std::function<std::string()>& run, int fromFile, int fromLine);
-    // run() after marking the lines it will process from fromFile:fromLine; false (run not
-    // called) when they never stop. readerStep: the step a tap or an answer takes (not a new
+    // run() after marking the lines it will process from fromFile:fromLine; false when the
+    // interpreter had to cut the step at a line it came back to. readerStep: the step a tap or an answer takes (not a new
     // screen's first step).
     bool traced(Step& result, int fromFile, int fromLine, const std::function<std::string()>& run, std::string& text,
                 bool readerStep);

@@ -64,7 +64,7 @@ const std::vector<Case>& cases()
          {{0, {"modechange 1", "あ left", "choices 質問 A はい B いいえ", "A", "filechange 1", "B", "い left", "pause",
                "modechange 10"}},
           {1, {"filechange 2"}}, {2, {"filechange 1"}}},
-         {"scenario0.txt:5 endless-step"}},
+         {"scenario1.txt:1 endless-step"}},
     };
     return table;
 }
@@ -92,7 +92,7 @@ TEST(StoryCheckRules, FindingsAreIndependent)
     };
     const storycheck::CheckResult result = storychecktest::check(story);
     const std::set<std::string> expected = {"scenario0.txt:3 misspelt-command", "scenario0.txt:4 missing-label",
-        "scenario0.txt:6 endless-step", "scenario0.txt:7 unreached", "scenario4.txt:1 unreached",
+        "scenario1.txt:1 endless-step", "scenario0.txt:7 unreached", "scenario4.txt:1 unreached",
         "scenario5.txt:1 unreached", "scenario5.txt:4 misspelt-command"};
     EXPECT_EQ(storychecktest::places(result), expected);
 }
