@@ -77,6 +77,7 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     loop->backend_ = backend.get();
     loop->renderer_ = std::make_unique<Renderer>(std::move(backend));
     Renderer::setCurrent(loop->renderer_.get());
+    loop->updateTextScale();
     loop->view_ = std::make_unique<DisplayView>(
         Size(float(loop->surface_->getDrawableWidth()), float(loop->surface_->getDrawableHeight())));
 
@@ -135,6 +136,7 @@ bool DesktopRunLoop::launchApplication()
     }
     // The application may have changed the design size while launching.
     backend_->setDesignSize(Director::getInstance().getDesignSize());
+    updateTextScale();
     return true;
 }
 
@@ -246,7 +248,15 @@ void DesktopRunLoop::handleResize()
     const int height = surface_->getDrawableHeight();
     backend_->setFramebufferSize(width, height);
     view_->setFrameSize(Size(float(width), float(height)));
+    updateTextScale();
     ChangeTracker::markChanged();
+}
+
+void DesktopRunLoop::updateTextScale()
+{
+    const Size& design = backend_->getDesignSize();
+    renderer_->setViewScale(float(backend_->getFramebufferWidth()) / design.width,
+                            float(backend_->getFramebufferHeight()) / design.height);
 }
 
 bool DesktopRunLoop::step(float dt)

@@ -92,6 +92,8 @@ public:
 private:
     DesktopRunLoop() = default;
     void handleResize();
+    // Text is rasterised for the drawable's pixels per design point.
+    void updateTextScale();
     void setInBackground(bool background);
     // Visits the running scene into the renderer's queue without drawing it.
     void queueScene();
