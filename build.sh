@@ -3,7 +3,8 @@
 #   ./build.sh          install missing Debian packages, configure and build
 #   ./build.sh test     the same, then run every test through CTest
 #   ./build.sh play     the same, then play the sample story in a window; the story is saved in
-#                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides)
+#                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides);
+#                       `./build.sh play --size WxH` opens the window at W x H screen units
 #   ./build.sh sanitize with clang: every test, and a short run of each fuzz target, in a build
 #                       with AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR-asan), then
 #                       the suites without a JVM under ThreadSanitizer (BUILD_DIR-tsan)
@@ -14,6 +15,7 @@ ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 COMMAND=${1:-build}
+[ $# -gt 0 ] && shift
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -76,7 +78,7 @@ play() {
     local java=java
     if [ -n "${JAVA_HOME:-}" ] && [ -x "$JAVA_HOME/bin/java" ]; then java=$JAVA_HOME/bin/java; fi
     "$java" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
-        --save-dir "$save_dir"
+        --save-dir "$save_dir" "$@"
 }
 
 case "$COMMAND" in
@@ -92,7 +94,7 @@ case "$COMMAND" in
     play)
         install_packages
         configure_and_build
-        play
+        play "$@"
         ;;
     sanitize)
         install_packages deps/sanitize-packages.txt

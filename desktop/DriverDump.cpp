@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "allowance/MiniGameSceneLayer.h"
+#include "engine/base/JsonText.h"
 #include "engine/scene/ControlButton.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
@@ -58,13 +59,6 @@ std::string words(const kSceneMgr& record)
     return text;
 }
 
-std::string number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", double(value));
-    return text;
-}
-
 // The labels of the screen's first scroll view that holds any, in child (drawing) order, hidden
 // or not: the paragraphs of the message pane or the bubbles of the chat.
 std::string pane(engine::Node* screen)
@@ -80,8 +74,8 @@ std::string pane(engine::Node* screen)
                 const engine::Color3B& color = label->getColor();
                 labels.push_back("{\"text\":" + HeadlessDriver::jsonString(label->getString()) + ",\"color\":[" +
                                  std::to_string(color.r) + "," + std::to_string(color.g) + "," +
-                                 std::to_string(color.b) + "],\"x\":" + number(label->getPositionX()) +
-                                 ",\"y\":" + number(label->getPositionY()) + "}");
+                                 std::to_string(color.b) + "],\"x\":" + engine::jsonNumber(label->getPositionX()) +
+                                 ",\"y\":" + engine::jsonNumber(label->getPositionY()) + "}");
             });
         });
     }

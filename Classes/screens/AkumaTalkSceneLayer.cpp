@@ -215,9 +215,11 @@ void AkumaTalkSceneLayer::nextMsgView(std::string& text, bool replay)
             size = engine::Size(kContainerWidth, size.height + float(grow));
         } else {
             containerGrown = true;
+            // The bubble's drawn height, as for the growth itself: its picture height alone
+            // leaves a container shorter than the chat above a tall message, and the first
+            // messages out of scrolling reach.
             const engine::Node* lowest = bubble ? static_cast<engine::Node*>(bubble) : label;
-            size = engine::Size(kContainerWidth,
-                                (kFirstGrowthBase - lowest->getPositionY()) + lowest->getContentSize().height);
+            size = engine::Size(kContainerWidth, (kFirstGrowthBase - lowest->getPositionY()) + reach);
         }
         msgContainer->setContentSize(size);
         scrollBar->setReSize();

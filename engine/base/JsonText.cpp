@@ -29,4 +29,11 @@ void appendJsonString(std::string& out, const std::string& text)
     out += '"';
 }
 
+std::string jsonNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    return text;
+}
+
 }  // namespace engine

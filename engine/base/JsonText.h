@@ -10,4 +10,8 @@ namespace engine {
 // bytes from 0x80 up (UTF-8) pass through unchanged.
 void appendJsonString(std::string& out, const std::string& text);
 
+// A JSON number for a float: as many digits as tell the value apart from its neighbours, so a
+// position read back compares equal to the one the program holds.
+std::string jsonNumber(float value);
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/platform/HeadlessDriver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScrollView.h"
 
 namespace engine {
 
@@ -30,6 +32,7 @@ namespace {
 // A video report is handled within this many frames or not at all.
 constexpr int kVideoFrames = 60;
 constexpr int kFramesPerSecond = 60;
+constexpr double kDefaultDragSeconds = 0.3;
 
 std::vector<std::string> splitWords(const std::string& text)
 {
@@ -104,6 +107,29 @@ std::string jsonArray(const std::vector<std::string>& values)
     return text + "]";
 }
 
+std::string pair(float first, float second) { return "[" + jsonNumber(first) + "," + jsonNumber(second) + "]"; }
+
+// Every visible scroll view of the shown scene in drawing order: where its view lies on the
+// screen (bottom-left corner, design points), its size, its container's size and the offset.
+std::vector<std::string> scrollViews()
+{
+    std::vector<std::string> views;
+    Node* scene = HeadlessDriver::shownScene();
+    if (!scene) return views;
+    scene->forEachInDrawingOrder([&views](Node* node) {
+        auto* view = dynamic_cast<ScrollView*>(node);
+        if (!view || !isVisibleInTree(view)) return;
+        const Vec2 origin = view->convertToWorldSpace(Vec2(0, 0));
+        const Size& viewSize = view->getViewSize();
+        const Size content = view->getContainer() ? view->getContainer()->getContentSize() : Size();
+        const Vec2 offset = view->getContentOffset();
+        views.push_back("{\"origin\":" + pair(origin.x, origin.y) + ",\"view\":" + pair(viewSize.width, viewSize.height) +
+                        ",\"content\":" + pair(content.width, content.height) + ",\"offset\":" + pair(offset.x, offset.y) +
+                        "}");
+    });
+    return views;
+}
+
 std::string hex(const std::vector<uint8_t>& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -117,7 +143,7 @@ std::string hex(const std::vector<uint8_t>& bytes)
 
 // The keys of the dump line in the order it prints them; others follow in the order given.
 const char* const kDumpOrder[] = {"screen", "state", "save", "buttonFlag", "waitFlag", "pane", "texts",
-                                  "notes", "music", "effects", "host", "ended"};
+                                  "scrollViews", "notes", "music", "effects", "host", "ended"};
 
 }  // namespace
 
@@ -168,6 +194,22 @@ void HeadlessDriver::tapNode(Node* node)
     dispatcher.dispatchTouchEnded(id, centre);
 }
 
+void HeadlessDriver::dragTouch(const Vec2& from, const Vec2& to, double seconds)
+{
+    // One move per frame along the straight line, a frame run after each, so whatever follows a
+    // finger (a scroll view's speed, its slowing down after the release) sees a real drag.
+    EventDispatcher& dispatcher = Director::getInstance().getEventDispatcher();
+    const int id = nextTouchId_++;
+    const long frames = std::max(1L, std::lround(seconds * kFramesPerSecond));
+    dispatcher.dispatchTouchBegan(id, from);
+    for (long frame = 1; frame <= frames && !Director::getInstance().isEndRequested(); ++frame) {
+        const float along = float(frame) / float(frames);
+        runFrames(1, false);
+        dispatcher.dispatchTouchMoved(id, from + (to - from) * along);
+    }
+    dispatcher.dispatchTouchEnded(id, to);
+}
+
 bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
 {
     std::string line = rawLine.substr(0, rawLine.find('#'));
@@ -191,7 +233,8 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
         return true;
     }
 
-    static const char* const known[] = {"wait", "frames", "clock", "tap", "taptag", "touch", "back", "video", "screenshot"};
+    static const char* const known[] = {"wait",  "frames", "clock", "tap",       "taptag",
+                                        "touch", "drag",   "back",  "video", "screenshot"};
     bool isKnown = false;
     for (const char* name : known) isKnown = isKnown || command == name;
     if (!isKnown) {
@@ -247,6 +290,13 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
             dispatcher.dispatchTouchBegan(id, Vec2(x, y));
             dispatcher.dispatchTouchEnded(id, Vec2(x, y));
         }
+    } else if (command == "drag") {
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        double seconds = kDefaultDragSeconds;
+        if ((arguments != 4 && arguments != 5) || !parseFloat(words[1], x1) || !parseFloat(words[2], y1)
+            || !parseFloat(words[3], x2) || !parseFloat(words[4], y2) || (arguments == 5 && !parseSeconds(words[5], seconds)))
+            error("drag needs design points X1 Y1 X2 Y2 and optionally seconds S");
+        else dragTouch(Vec2(x1, y1), Vec2(x2, y2), seconds);
     } else if (command == "back") {
         if (arguments) error("back takes no argument");
         else director.getEventDispatcher().dispatchKeyReleased(static_cast<int>(KeyCode::Back));
@@ -289,6 +339,7 @@ std::string HeadlessDriver::dump()
         });
     }
     fields.emplace_back("texts", jsonArray(texts));
+    fields.emplace_back("scrollViews", jsonArray(scrollViews()));
     std::vector<std::string> effects;
     if (audio_)
         for (const std::string& effect : audio_->takeEffects()) effects.push_back(jsonString(effect));

@@ -1,5 +1,5 @@
 // The headless driver's command interpreter: lines of text (one command each, "#" starts a
-// comment) step frames, move the wall clock, touch controls, press the back key, report videos,
+// comment) step frames, move the wall clock, touch and drag, press the back key, report videos,
 // and print what the engine shows. It works on the engine thread against a run loop; what lives
 // outside the engine (the host, the game's own state) comes in through hooks.
 //
@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/base/Vec2.h"
 
 namespace engine {
 
@@ -60,6 +62,8 @@ public:
 private:
     void runFrames(long frames, bool moveClock);
     void tapNode(Node* node);
+    // A touch from `from` to `to` (design points) that moves over `seconds` of frames.
+    void dragTouch(const Vec2& from, const Vec2& to, double seconds);
 
     DesktopRunLoop& loop_;
     Hooks hooks_;

@@ -241,6 +241,41 @@ TEST_F(AkumaTalk, TheContainerGrowsByTheOverflowAndScrollsToTheNewest)
     EXPECT_FLOAT_EQ(screen_->msgContainer->getContentSize().height, 435 + std::abs(int(laterCursor) - 7 - int(h)));
 }
 
+// A first overflow on a tall bubble: the container takes the bubble's drawn height, so every
+// message of the chat, the first one included, lies inside it where scrolling reaches.
+TEST_F(AkumaTalk, ATallFirstOverflowOnABubbleKeepsEveryMessageInsideTheContainer)
+{
+    Lines lines;
+    for (int i = 0; i < 6; ++i) {
+        lines.push_back(kLong + (i % 2 ? " right" : " left"));
+        lines.push_back("pause");
+    }
+    ASSERT_NE(openTalk(lines), nullptr);
+    const float h = heightOf(kLong);
+    ASSERT_GT(h, 100) << "a message of three lines or more";
+    int taps = 0;
+    while (screen_->msgNextY - h >= 0) {
+        tapNext();
+        ASSERT_LT(++taps, 5);
+    }
+    const float cursor = screen_->msgNextY;
+    tapNext();
+    ASSERT_TRUE(AkumaTalkSceneLayer::containerGrown);
+    Sprite* bubble = bubbles().back();
+    const float drawn = bubble->getContentSize().height * bubble->getScaleY();
+    ASSERT_GT(drawn, bubble->getContentSize().height + 3) << "the scaled height differs from the picture's";
+    EXPECT_FLOAT_EQ(screen_->msgContainer->getContentSize().height, (442 - (cursor + 7)) + drawn);
+
+    for (int more = 0; more < 3; ++more) {
+        const float height = screen_->msgContainer->getContentSize().height;
+        for (Label* label : labels()) {
+            EXPECT_LE(label->getPositionY(), height) << label->getString();
+            EXPECT_GE(label->getPositionY() - label->getContentSize().height, 0) << label->getString();
+        }
+        tapNext();
+    }
+}
+
 TEST_F(AkumaTalk, NextIsRefusedWhileAStepIsHandledOrAChoiceIsOpen)
 {
     ASSERT_NE(openTalk({"一", "pause", "二", "pause", "三", "pause"}), nullptr);

@@ -31,6 +31,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScrollView.h"
 #include "support/TemporaryFolder.h"
 
 using engine::ControlButton;
@@ -198,6 +199,91 @@ TEST_F(HeadlessDriverTest, TapTagAndTouchReachTheirNodeAndPoint)
     for (const std::string& line : errors) EXPECT_EQ(line.rfind("error: ", 0), 0u) << line;
 }
 
+TEST_F(HeadlessDriverTest, DragMovesOneTouchAlongTheLineOverItsSecondsOfFrames)
+{
+    struct Phase {
+        char kind;  // b(egan), m(oved), e(nded)
+        Vec2 at;
+        long frame;
+    };
+    std::vector<Phase> phases;
+    long frame = 0;
+    scene_->schedule([&frame](float) { ++frame; }, "count frames");
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](engine::Touch* touch, engine::EventTouch*) {
+        phases.push_back({'b', touch->getLocation(), frame});
+        return true;
+    };
+    listener->onTouchMoved = [&](engine::Touch* touch, engine::EventTouch*) {
+        phases.push_back({'m', touch->getLocation(), frame});
+    };
+    listener->onTouchEnded = [&](engine::Touch* touch, engine::EventTouch*) {
+        phases.push_back({'e', touch->getLocation(), frame});
+    };
+    Director::getInstance().getEventDispatcher().addEventListenerWithFixedPriority(listener, -1);
+
+    const struct {
+        const char* command;
+        long moves;  // one a frame: round(S x 60), 0.3 s without S
+    } cases[] = {{"drag 100 200 100 500", 18}, {"drag 320 480 20 480 1", 60}, {"drag 10 10 40 10 0", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        phases.clear();
+        const time_t clock = WallClock::now();
+        EXPECT_EQ(run(std::string(c.command) + "\n"), std::vector<std::string>{});
+        ASSERT_EQ(long(phases.size()), c.moves + 2);
+        EXPECT_EQ(phases.front().kind, 'b');
+        EXPECT_EQ(phases.back().kind, 'e');
+        const Vec2 from = phases.front().at, to = phases.back().at;
+        for (long i = 1; i <= c.moves; ++i) {
+            const Phase& move = phases[size_t(i)];
+            EXPECT_EQ(move.kind, 'm');
+            EXPECT_EQ(move.frame, phases.front().frame + i) << "a frame before every move";
+            const Vec2 expected = from + (to - from) * (float(i) / float(c.moves));
+            EXPECT_NEAR(move.at.x, expected.x, 0.01);
+            EXPECT_NEAR(move.at.y, expected.y, 0.01);
+        }
+        EXPECT_EQ(phases[size_t(c.moves)].at, to) << "the last move reaches the end point";
+        EXPECT_EQ(WallClock::now(), clock) << "the wall clock stays, as with frames";
+    }
+    EXPECT_EQ(phases.front().at, Vec2(10, 10));
+
+    const std::vector<std::string> errors = run("drag 1 2 3\ndrag 1 2 3 4 -1\ndrag a 2 3 4\ndrag 1 2 3 4 5 6\n");
+    ASSERT_EQ(errors.size(), 4u);
+    for (const std::string& line : errors) EXPECT_EQ(line.rfind("error: drag needs", 0), 0u) << line;
+}
+
+// A drag over a scroll view scrolls it, and the dump reports where every visible view stands.
+TEST_F(HeadlessDriverTest, DragScrollsAScrollViewAndDumpReportsItsOffsetAndSizes)
+{
+    auto* view = engine::ScrollView::create(engine::Size(300, 400), engine::Layer::create());
+    view->setDirection(engine::ScrollView::Direction::Vertical);
+    view->getContainer()->setContentSize(engine::Size(300, 1000));
+    view->setPosition(100, 200);
+    view->setContentOffset(view->minContainerOffset());
+    scene_->addChild(view);
+    auto* hidden = engine::ScrollView::create(engine::Size(50, 50), engine::Layer::create());
+    hidden->setVisible(false);
+    scene_->addChild(hidden);
+
+    const std::vector<std::string> out = run("dump\ndrag 250 300 250 550 1\ndump\nwait 2\ndump\n");
+    ASSERT_EQ(out.size(), 3u);
+    const auto views = [](const std::string& dump) {
+        const size_t start = dump.find("\"scrollViews\":");
+        return dump.substr(start, dump.find("]}]", start) + 3 - start);
+    };
+    EXPECT_EQ(views(out[0]), "\"scrollViews\":[{\"origin\":[100,200],\"view\":[300,400],\"content\":[300,1000],"
+                             "\"offset\":[0,-600]}]");
+    // Dragged 250 points up: the content followed the finger, then runs on after the release
+    // and slows down, and never beyond the end of its range.
+    EXPECT_EQ(views(out[1]), "\"scrollViews\":[{\"origin\":[100,200],\"view\":[300,400],\"content\":[300,1000],"
+                             "\"offset\":[0,-350]}]");
+    const std::string settled = views(out[2]);
+    const float offset = std::stof(settled.substr(settled.find("\"offset\":[0,") + 12));
+    EXPECT_GT(offset, -350) << settled;
+    EXPECT_LE(offset, 0) << settled;
+}
+
 TEST_F(HeadlessDriverTest, WaitFramesAndClockMoveFramesAndTheWallClockAsTheirTableSays)
 {
     int frames = 0;
@@ -300,6 +386,7 @@ TEST_F(HeadlessDriverTest, DumpListsVisibleTextsInDrawOrderSoundsAndHostCallsSin
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0],
               "{\"screen\":\"TestScreen\",\"texts\":[\"うしろ\\n二行\",\"第一章「\\\"夜\\\"」\",\"つぎへ\"],"
+              "\"scrollViews\":[],"
               "\"music\":\"bgm_night.mp3\",\"effects\":[\"ef_button.mp3\",\"ef_door.mp3\"],"
               "\"host\":[\"fileSave\",\"viewStore\"],\"ended\":false}");
 
