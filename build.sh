@@ -3,7 +3,8 @@
 #   ./build.sh          install missing Debian packages, configure and build
 #   ./build.sh test     the same, then run every test through CTest
 #   ./build.sh play     the same, then play the sample story in a window; the story is saved in
-#                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides)
+#                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides);
+#                       `./build.sh play --size WxH` opens the window at W x H screen units
 # BUILD_DIR (default: build) chooses the build folder; BUILD_TYPE (default: RelWithDebInfo) its type.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,6 +12,7 @@ ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 COMMAND=${1:-build}
+[ $# -gt 0 ] && shift
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -46,7 +48,7 @@ play() {
     local java=java
     if [ -n "${JAVA_HOME:-}" ] && [ -x "$JAVA_HOME/bin/java" ]; then java=$JAVA_HOME/bin/java; fi
     "$java" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
-        --save-dir "$save_dir"
+        --save-dir "$save_dir" "$@"
 }
 
 case "$COMMAND" in
@@ -62,7 +64,7 @@ case "$COMMAND" in
     play)
         install_packages
         configure_and_build
-        play
+        play "$@"
         ;;
     *)
         echo "build.sh: unknown command '$COMMAND' (use: build, test, play)" >&2

@@ -34,8 +34,26 @@ struct EngineArguments {
     bool surfaceOnly = false;
     bool clockGiven = false;
     long long clock = 0;
+    // The surface's first size: pixels headless, screen units in a window.
+    int width = 640;
+    int height = 960;
     std::vector<std::string> assetFolders;
 };
+
+// "WxH" with each side 1 to kMaxSide.
+bool parseSize(const std::string& value, int& width, int& height)
+{
+    constexpr long kMaxSide = 8192;
+    char* end = nullptr;
+    const long w = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != 'x') return false;
+    const char* heightText = end + 1;
+    const long h = std::strtol(heightText, &end, 10);
+    if (end == heightText || *end != '\0' || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
 
 std::vector<std::string> toStrings(JNIEnv* env, jobjectArray array)
 {
@@ -69,6 +87,12 @@ bool parseArguments(const std::vector<std::string>& words, EngineArguments& argu
             arguments.surfaceOnly = true;
         } else if (word == "--assets" && hasValue) {
             arguments.assetFolders.push_back(words[++i]);
+        } else if (word == "--size" && hasValue) {
+            const std::string& value = words[++i];
+            if (!parseSize(value, arguments.width, arguments.height)) {
+                engine::log("engine: --size needs WIDTHxHEIGHT, each 1 to 8192, not '%s'", value.c_str());
+                return false;
+            }
         } else if (word == "--clock" && hasValue) {
             const std::string& value = words[++i];
             char* end = nullptr;
@@ -202,6 +226,8 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         // surface with its back end, then an exit without starting the application.
         engine::DesktopRunOptions options;
         options.headless = arguments.headless;
+        options.width = arguments.width;
+        options.height = arguments.height;
         return engine::DesktopRunLoop::create(options) ? 0 : 1;
     }
 
@@ -223,6 +249,11 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
     engine::DesktopRunOptions options;
     options.title = "Story";
     options.headless = arguments.headless;
+    options.width = arguments.width;
+    options.height = arguments.height;
+    // Tests set this to have every frame skipped as unchanged checked against the last one drawn.
+    const char* check = std::getenv("STORY_CHECK_UNCHANGED_FRAMES");
+    options.checkUnchangedFrames = check && *check && std::string(check) != "0";
     // The host's folders are searched before the built-in ones.
     options.assetFolders = arguments.assetFolders;
     for (const std::string& folder : defaultAssetFolders()) options.assetFolders.push_back(folder);

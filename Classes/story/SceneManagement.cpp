@@ -1,8 +1,10 @@
 #include "story/SceneManagement.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "host/HostBridge.h"
 #include "audio/CSound.h"
@@ -207,6 +209,11 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
     const bool replay = record != nullptr;
     kSceneMgr& state = replay ? *record : sceneMgr;
     std::string result;
+    stepCut = StepCut();
+    // File and line of every line this step has acted on. Within one file the cursor only
+    // grows, so only a "filechange" can bring the step back to a line; the set catches that.
+    std::unordered_set<uint64_t> visited;
+    int linesHandled = 0;
     // The recursive chain of the step is a loop here: each line is acted on, the cursor advanced
     // and (in normal reading) the state copied into saveData before the next line; the one
     // write of the step comes after the whole chain.
@@ -217,6 +224,26 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
             if (firstLine) return result;
             break;
         }
+        const uint64_t here = (uint64_t{static_cast<uint32_t>(state.fileNo)} << 32)
+                              | static_cast<uint32_t>(state.lineNo);
+        const bool seen = !visited.insert(here).second;
+        if (seen || linesHandled == kStepLineBound) {
+            stepCut.cut = true;
+            stepCut.reason = seen ? StepCut::Reason::LineVisitedTwice : StepCut::Reason::LineBound;
+            stepCut.fileNo = state.fileNo;
+            stepCut.lineNo = state.lineNo;
+            if (seen) {
+                engine::log("SceneManagement: the step comes back to line %d of scenario%d.txt "
+                            "without a stopping line; it stops there as at a pause",
+                            state.lineNo, state.fileNo);
+            } else {
+                engine::log("SceneManagement: the step has read %d lines without a stopping line; "
+                            "it stops at line %d of scenario%d.txt as at a pause",
+                            kStepLineBound, state.lineNo, state.fileNo);
+            }
+            break;
+        }
+        ++linesHandled;
         // Copied: "filechange" reloads the script, which frees the current lines.
         const std::vector<std::string> tokens = scenarioData->lines[state.lineNo];
         bool continues = false;

@@ -64,7 +64,23 @@ public:
     // it goes (writing it at the end when save is true); with a record it replays on that
     // scratch record and never touches saveData. A replay stops in front of a "modechange" or
     // "filechange" line without acting on it.
+    //
+    // Every step ends: a step that comes to a line it has already visited in this step (a
+    // "filechange" chain back into a file it read) or that has handled kStepLineBound lines stops
+    // in front of that line as a pause would, logs the file and line, and reports it through
+    // lastStepCut(). The cursor is left on the line, so the next step starts there.
     std::string next(bool save, kSceneMgr* record);
+    // Why and where the latest step was cut; cut is false when it ended at a line of the script.
+    struct StepCut {
+        enum class Reason { None, LineVisitedTwice, LineBound };
+        bool cut = false;
+        Reason reason = Reason::None;
+        int fileNo = 0;
+        int lineNo = 0;
+    };
+    const StepCut& lastStepCut() const { return stepCut; }
+    // More lines than any real story reads between two stopping lines.
+    static constexpr int kStepLineBound = 10000;
     // Answers the open choice: closes the panel and reads on after the chosen label. When the
     // label is not found after the "choices" line, the story stays put and waitFlag is cleared so
     // the screen's buttons work again (the next step reads on after the "choices" line).
@@ -97,6 +113,8 @@ public:
     engine::EventListenerTouchOneByOne* panelListener;
 
 private:
+    StepCut stepCut;
+
     // Copies sceneMgr into saveData and writes the record.
     void saveState();
     std::string answerChoice(const std::string& label);

@@ -10,8 +10,19 @@ EngineThreadQueue& EngineThreadQueue::getInstance()
 
 void EngineThreadQueue::post(std::function<void()> work)
 {
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.push_back(std::move(work));
+        wake = wake_;
+    }
+    if (wake) wake();
+}
+
+void EngineThreadQueue::setWakeHandler(std::function<void()> wake)
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    pending_.push_back(std::move(work));
+    wake_ = std::move(wake);
 }
 
 size_t EngineThreadQueue::runPending()

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <cmath>
 
 #include "engine/base/AffineTransform.h"
+#include "engine/base/ChangeTracker.h"
 #include "engine/base/Color.h"
+#include "engine/base/EngineThreadQueue.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/GlRenderBackend.h"
@@ -23,6 +26,14 @@ namespace engine {
 
 DesktopRunLoop* DesktopRunLoop::instance_ = nullptr;
 std::atomic<bool> DesktopRunLoop::stopRequested_{false};
+
+namespace {
+
+// The longest the window's loop sleeps without a look at the stop flag (which another thread
+// sets) and the director.
+constexpr double kLongestWaitSeconds = 0.5;
+
+}  // namespace
 
 std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& options)
 {
@@ -66,6 +77,7 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     loop->backend_ = backend.get();
     loop->renderer_ = std::make_unique<Renderer>(std::move(backend));
     Renderer::setCurrent(loop->renderer_.get());
+    loop->updateTextScale();
     loop->view_ = std::make_unique<DisplayView>(
         Size(float(loop->surface_->getDrawableWidth()), float(loop->surface_->getDrawableHeight())));
 
@@ -73,6 +85,22 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     for (const std::string& folder : options.assetFolders)
         if (!folder.empty()) folders.push_back(folder);
     FileUtils::getInstance().setSearchPaths(folders);
+
+    loop->checkUnchangedFrames_ = options.checkUnchangedFrames;
+    // Posted work wakes the window's event wait; SDL_PushEvent may be called from any thread.
+    loop->wakeEventType_ = SDL_RegisterEvents(1);
+    if (loop->wakeEventType_ != uint32_t(-1)) {
+        const uint32_t wakeType = loop->wakeEventType_;
+        EngineThreadQueue::getInstance().setWakeHandler([wakeType] {
+            SDL_Event wake{};
+            wake.type = wakeType;
+            SDL_PushEvent(&wake);
+        });
+    } else {
+        loop->wakeEventType_ = 0;
+        log("run loop: no SDL event type is left for waking the loop; posted work waits up to %.1f s",
+            kLongestWaitSeconds);
+    }
 
     log("run loop: %s surface %dx%d pixels, %s", loop->surface_->getVideoDriver().c_str(),
         loop->surface_->getDrawableWidth(), loop->surface_->getDrawableHeight(),
@@ -84,6 +112,10 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
 DesktopRunLoop::~DesktopRunLoop()
 {
     if (instance_ == this) instance_ = nullptr;
+    EngineThreadQueue::getInstance().setWakeHandler({});
+    if (checkUnchangedFrames_)
+        log("run loop: %lu unchanged frames checked, %lu of them showed a change that was never marked",
+            checkedFrames_, unmarkedChanges_);
     // Textures still held by the scene keep GL copies that go with the back end's context, so the
     // renderer goes before the surface and its context.
     view_.reset();
@@ -104,26 +136,40 @@ bool DesktopRunLoop::launchApplication()
     }
     // The application may have changed the design size while launching.
     backend_->setDesignSize(Director::getInstance().getDesignSize());
+    updateTextScale();
     return true;
 }
 
 void DesktopRunLoop::run()
 {
     using Clock = std::chrono::steady_clock;
+    using Seconds = std::chrono::duration<double>;
     Director& director = Director::getInstance();
+    Clock::time_point lastStep = Clock::now();
     while (!director.isEndRequested() && !isStopRequested()) {
-        const Clock::time_point start = Clock::now();
         if (!pollEvents()) break;
+        double wait = kLongestWaitSeconds;
         // In the background the application stops the animation: input is still taken, no
-        // frame is stepped.
-        if (director.isAnimating()) {
-            step(kFrameSeconds);
-            present();
+        // frame is stepped, and the time away is not stepped either.
+        if (!director.isAnimating()) {
+            lastStep = Clock::now();
+        } else {
+            // A frame is due one interval after the previous one when something changed (input
+            // that moved a node, say) or the director has work now, else when its next timer is.
+            const double interval = director.getAnimationInterval();
+            const double due = ChangeTracker::getRevision() != drawnRevision_ ? 0 : director.secondsUntilNextStep();
+            const Clock::time_point now = Clock::now();
+            const double sinceStep = Seconds(now - lastStep).count();
+            const double untilFrame = std::max(interval, due) - sinceStep;
+            if (untilFrame <= 0) {
+                lastStep = now;
+                if (step(float(sinceStep))) present();
+                continue;
+            }
+            wait = std::min(wait, untilFrame);
         }
-        // Without vsync (or when the display refreshes faster) the loop keeps to the interval.
-        const auto interval = std::chrono::duration<double>(director.getAnimationInterval());
-        const auto spent = Clock::now() - start;
-        if (spent < interval) std::this_thread::sleep_for(interval - spent);
+        // Rounded up, so the loop does not wake a moment early and spin.
+        SDL_WaitEventTimeout(nullptr, std::max(1, int(std::ceil(wait * 1000))));
     }
 }
 
@@ -138,7 +184,10 @@ bool DesktopRunLoop::pollEvents()
             quit_ = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                // The window system may have lost the picture: the next frame draws it again.
+                ChangeTracker::markChanged();
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 handleResize();
             } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 // A minimised window is the desktop's background: the game stops its frames
@@ -199,21 +248,59 @@ void DesktopRunLoop::handleResize()
     const int height = surface_->getDrawableHeight();
     backend_->setFramebufferSize(width, height);
     view_->setFrameSize(Size(float(width), float(height)));
+    updateTextScale();
+    ChangeTracker::markChanged();
 }
 
-void DesktopRunLoop::step(float dt)
+void DesktopRunLoop::updateTextScale()
+{
+    const Size& design = backend_->getDesignSize();
+    renderer_->setViewScale(float(backend_->getFramebufferWidth()) / design.width,
+                            float(backend_->getFramebufferHeight()) / design.height);
+}
+
+bool DesktopRunLoop::step(float dt)
 {
     Director::getInstance().mainLoopStep(dt);
+    if (ChangeTracker::getRevision() == drawnRevision_) {
+        if (checkUnchangedFrames_) checkUnchangedFrame();
+        return false;
+    }
     draw();
+    return true;
 }
 
-void DesktopRunLoop::draw()
+void DesktopRunLoop::queueScene()
 {
     GlRenderBackend* backend = backend_;
     renderer_->addCustom([backend] { backend->clear(Color4F{0, 0, 0, 1}); });
     if (Scene* scene = Director::getInstance().getRunningScene())
         scene->visit(*renderer_, AffineTransform::identity());
+}
+
+void DesktopRunLoop::draw()
+{
+    queueScene();
+    if (checkUnchangedFrames_) drawnFingerprint_ = renderer_->getQueueFingerprint();
     renderer_->render();
+    ++drawnFrames_;
+    // Taken after the draw: what a visit itself settles (a lazy layout, a glyph put in the
+    // atlas) is in this frame already.
+    drawnRevision_ = ChangeTracker::getRevision();
+}
+
+void DesktopRunLoop::checkUnchangedFrame()
+{
+    queueScene();
+    const uint64_t fingerprint = renderer_->getQueueFingerprint();
+    renderer_->clear();
+    ++checkedFrames_;
+    if (fingerprint == drawnFingerprint_) return;
+    ++unmarkedChanges_;
+    drawnFingerprint_ = fingerprint;
+    log("run loop: frame %u would draw differently from the last frame drawn, but no change was marked; "
+        "a window would keep showing the old picture",
+        Director::getInstance().getTotalFrames());
 }
 
 void DesktopRunLoop::present()

@@ -2,11 +2,17 @@
 // headless) with the GL back end under a renderer, the asset search path, and frames that carry
 // SDL input to the event dispatcher, step the director and draw the running scene.
 //
+// A frame is drawn only when something that shows changed since the last one (ChangeTracker):
+// a still screen costs no draw call and no buffer swap. Between frames the window's loop sleeps
+// in SDL's event wait until the next input, the next scheduled timer, or a post to the engine
+// thread's queue (which wakes the wait at once).
+//
 // One per process, made and used on the engine thread (the thread that runs the game). The
 // design space is the director's design size stretched over the whole drawable (exact fit).
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +34,9 @@ struct DesktopRunOptions {
     int height = 960;
     // Searched in order; empty entries are skipped.
     std::vector<std::string> assetFolders;
+    // Frames skipped as unchanged are still visited and compared with the last frame drawn; a
+    // difference is logged as a change that was never marked. For tests; it costs a visit per frame.
+    bool checkUnchangedFrames = false;
 };
 
 class DesktopRunLoop {
@@ -54,20 +63,25 @@ public:
     // it refuses to start.
     bool launchApplication();
 
-    // Runs frames at the director's animation interval until the director is asked to end or the
-    // window is closed. Each frame: input, one main-loop step of kFrameSeconds, draw, swap.
+    // Runs frames until the director is asked to end or the window is closed. A frame (input, one
+    // main-loop step of the time since the previous one, and a draw and swap when something
+    // changed) comes at most once per animation interval, and only when the director has
+    // something due or something changed; otherwise the loop waits for events.
     void run();
 
     // Hands pending SDL events to the dispatcher: mouse presses are touches (through the exact-fit
     // mapping), Escape and Backspace the back key; minimising the window sends the application to
     // the background and restoring it brings it back. False once the window was asked to close.
     bool pollEvents();
-    // One main-loop step of `dt`, then the running scene is drawn (not shown).
-    void step(float dt);
-    // Clears the frame and draws the running scene into it.
+    // One main-loop step of `dt`, then the running scene is drawn (not shown) if anything that
+    // shows changed since the last frame drawn. True when a frame was drawn.
+    bool step(float dt);
+    // Clears the frame and draws the running scene into it, changed or not.
     void draw();
     // Shows the frame drawn last.
     void present();
+    // Frames drawn since the loop was made (by step or draw).
+    unsigned long getDrawnFrameCount() const { return drawnFrames_; }
     // The frame drawn last, read back at the drawable's size; empty when it cannot be read.
     Image readFrame();
 
@@ -78,7 +92,13 @@ public:
 private:
     DesktopRunLoop() = default;
     void handleResize();
+    // Text is rasterised for the drawable's pixels per design point.
+    void updateTextScale();
     void setInBackground(bool background);
+    // Visits the running scene into the renderer's queue without drawing it.
+    void queueScene();
+    // With checkUnchangedFrames: the frame skipped now against the last one drawn.
+    void checkUnchangedFrame();
 
     static DesktopRunLoop* instance_;
     static std::atomic<bool> stopRequested_;
@@ -91,6 +111,15 @@ private:
     int nextTouchId_ = 0;
     bool mouseDown_ = false;
     bool inBackground_ = false;
+    // The change tracker's revision when the last frame was drawn; 0: no frame yet.
+    uint64_t drawnRevision_ = 0;
+    unsigned long drawnFrames_ = 0;
+    // The SDL event type that wakes the window's wait when work is posted to the engine thread.
+    uint32_t wakeEventType_ = 0;
+    bool checkUnchangedFrames_ = false;
+    uint64_t drawnFingerprint_ = 0;
+    unsigned long checkedFrames_ = 0;
+    unsigned long unmarkedChanges_ = 0;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 // queued by a custom command without an inner render() wait for the next render().
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,6 +34,15 @@ public:
     static Renderer* getCurrent() { return current_; }
     static void setCurrent(Renderer* renderer) { current_ = renderer; }
 
+    // Output pixels per design point that text is rasterised for. setViewScale takes the view's
+    // scale along each axis (exact fit stretches them apart) and keeps the larger one, rounded up
+    // to a sixteenth: neither axis ever magnifies a glyph bitmap, and resizing a window through
+    // every pixel width does not make a font size per width. 1 unless set.
+    void setViewScale(float scaleX, float scaleY);
+    // Set directly around drawing into a target of one pixel per point.
+    void setTextScale(float pixelsPerPoint) { textScale_ = pixelsPerPoint; }
+    float getTextScale() const { return textScale_; }
+
     // The queue retains the texture until the command has run (or is dropped).
     void addQuads(Texture* texture, const Quad* quads, size_t count, const BlendFunc& blend = blend::premultiplied);
     void addCustom(std::function<void()> function);
@@ -42,6 +52,11 @@ public:
     // Drops the queued commands without running them.
     void clear();
     size_t getQueuedCommandCount() const { return commands_.size(); }
+    // A hash of what the queue would draw: every quad's vertices, each run's texture (with its
+    // revision) and blend function, and where custom commands stand. Two queues that hash alike
+    // draw alike (up to what custom commands do), which lets a frame loop check that a frame it
+    // skipped would have shown nothing new.
+    uint64_t getQueueFingerprint() const;
 
 private:
     struct Command {
@@ -60,6 +75,7 @@ private:
     std::vector<Command> commands_;
     std::vector<Quad> quads_;
     int depth_ = 0;  // nesting of render() calls
+    float textScale_ = 1;
 };
 
 }  // namespace engine

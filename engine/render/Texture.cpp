@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -51,6 +52,7 @@ void Texture::updatePixels(int x, int y, int width, int height, const uint8_t* r
         std::memcpy(pixels_.data() + (size_t(row) * size_t(width_) + size_t(left)) * 4, from, rowBytes);
     }
     ++revision_;
+    ChangeTracker::markChanged();
 }
 
 }  // namespace engine

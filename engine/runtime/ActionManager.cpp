@@ -98,6 +98,13 @@ void ActionManager::resumeTarget(Node* target)
     pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
 }
 
+bool ActionManager::hasActiveActions() const
+{
+    for (const Entry& entry : entries_)
+        if (!entry.dead && !isTargetPaused(entry.target)) return true;
+    return false;
+}
+
 bool ActionManager::isTargetPaused(const Node* target) const
 {
     return std::find(pausedTargets_.begin(), pausedTargets_.end(), target) != pausedTargets_.end();

@@ -38,6 +38,8 @@ public:
     bool isTargetPaused(const Node* target) const;
 
     void update(float dt);
+    // Whether an action would run at the next update (one whose target is not paused).
+    bool hasActiveActions() const;
 
 private:
     struct Entry {

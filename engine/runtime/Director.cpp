@@ -1,6 +1,7 @@
 #include "engine/runtime/Director.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/ChangeTracker.h"
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/runtime/TransitionScene.h"
 #include "engine/scene/Scene.h"
@@ -55,6 +56,7 @@ void Director::finishTransition()
     transitionDone_ = false;
     auto* transition = dynamic_cast<TransitionScene*>(runningScene_);
     if (!transition) return;
+    ChangeTracker::markChanged();
     Scene* inScene = transition->finish();  // the old scene has exited and is released
     runningScene_ = inScene;                // the reference finish handed over
     transition->release();
@@ -66,6 +68,7 @@ void Director::applyNextScene()
     Scene* next = nextScene_;
     nextScene_ = nullptr;
     if (!next) return;
+    ChangeTracker::markChanged();
     // A transition still running is completed first, so its new scene is the one being replaced.
     if (isInTransition()) finishTransition();
 
@@ -103,6 +106,14 @@ void Director::mainLoopStep(float dt)
     AutoreleasePool::getInstance().drain();
 }
 
+double Director::secondsUntilNextStep() const
+{
+    if (nextScene_ || transitionDone_ || actionManager_.hasActiveActions() ||
+        EngineThreadQueue::getInstance().pendingCount() > 0)
+        return 0;
+    return scheduler_.secondsUntilNextCall();
+}
+
 void Director::reset()
 {
     if (nextScene_) {
@@ -124,6 +135,7 @@ void Director::reset()
     totalFrames_ = 0;
     designSize_ = Size(640, 960);
     animationInterval_ = 1.0 / 60;
+    ChangeTracker::markChanged();
     AutoreleasePool::getInstance().drain();
 }
 

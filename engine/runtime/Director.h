@@ -45,6 +45,10 @@ public:
     // One frame: the functions posted to the engine thread, actions, frame updates and timers, a
     // pending scene change, then the autorelease pool is drained.
     void mainLoopStep(float dt);
+    // Seconds until a main-loop step would do anything: 0 while actions run, a frame update or
+    // a transition is scheduled, a scene change waits or work is posted to the engine thread; the
+    // soonest timer's time otherwise; infinity when only an outside event can change anything.
+    double secondsUntilNextStep() const;
     unsigned getTotalFrames() const { return totalFrames_; }
 
     Scheduler& getScheduler() { return scheduler_; }

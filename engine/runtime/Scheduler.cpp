@@ -1,6 +1,7 @@
 #include "engine/runtime/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/base/Ref.h"
 
@@ -211,6 +212,19 @@ void Scheduler::update(float dt)
     }
     --updating_;
     purge();
+}
+
+double Scheduler::secondsUntilNextCall() const
+{
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& updater : updaters_)
+        if (!updater->dead && !isTargetPaused(updater->target)) return 0;
+    for (const auto& timer : timers_) {
+        if (timer->dead || isTargetPaused(timer->target)) continue;
+        const double due = timer->waitingForDelay ? timer->delay : timer->interval;
+        soonest = std::min(soonest, std::max(0.0, due - timer->elapsed));
+    }
+    return soonest;
 }
 
 void Scheduler::purge()

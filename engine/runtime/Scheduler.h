@@ -55,6 +55,10 @@ public:
 
     // Runs updates, then timers, for one frame of `dt` seconds.
     void update(float dt);
+    // Seconds until the next update would call anything: 0 with a frame update or an
+    // every-frame timer of a running target, the time left of the soonest timer otherwise, and
+    // infinity when nothing is scheduled (paused targets count time for nothing).
+    double secondsUntilNextCall() const;
 
 private:
     struct Timer;

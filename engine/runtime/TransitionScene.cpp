@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/runtime/Director.h"
 
 namespace engine {
@@ -59,6 +60,8 @@ void TransitionScene::cleanup()
 void TransitionScene::update(float dt)
 {
     elapsed_ += dt;
+    // Every frame of a transition draws differently.
+    ChangeTracker::markChanged();
     updateTransition(getProgress());
     if (elapsed_ >= duration_) {
         unscheduleUpdate();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -98,6 +99,7 @@ void Label::setVerticalAlignment(TextVAlignment alignment)
 
 void Label::relayout()
 {
+    ChangeTracker::markChanged();
     ++layoutCount_;
     // A failed layout (no font at all) leaves an empty result: the label shows nothing and keeps
     // only the box its dimensions ask for.
@@ -118,7 +120,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     static thread_local std::vector<Quad> run;
     run.clear();
     Texture* runTexture = nullptr;
-    layout_.forEachGlyph([&](const PlacedGlyph& glyph) {
+    layout_.forEachGlyph(renderer.getTextScale(), [&](const PlacedGlyph& glyph) {
         if (!glyph.texture) return;
         if (glyph.texture != runTexture && !run.empty()) {
             renderer.addQuads(runTexture, run.data(), run.size());

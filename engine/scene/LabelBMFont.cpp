@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
@@ -200,6 +201,7 @@ bool LabelBMFont::readFont(const std::string& fntFile)
 
 void LabelBMFont::relayout()
 {
+    ChangeTracker::markChanged();
     glyphs_.clear();
     if (!hasFont()) {
         setContentSize(Size());

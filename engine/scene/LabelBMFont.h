@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
 
@@ -34,7 +35,11 @@ public:
     const std::string& getFntFile() const { return fntFile_; }
     // True when the font file was read and at least one of its pages loaded.
     bool hasFont() const { return !pages_.empty(); }
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend)
+    {
+        blend_ = blend;
+        ChangeTracker::markChanged();
+    }
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     // The laid-out glyph quads, in the label's own space.

@@ -2,6 +2,7 @@
 // colour and opacity (premultiplied).
 #pragma once
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Layer.h"
 
@@ -21,7 +22,11 @@ public:
     void changeHeight(float height) { setContentSize(Size(getContentSize().width, height)); }
     void changeWidthAndHeight(float width, float height) { setContentSize(Size(width, height)); }
 
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend)
+    {
+        blend_ = blend;
+        ChangeTracker::markChanged();
+    }
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     // The quad the layer draws, through `nodeToWorld`.

@@ -8,6 +8,7 @@
 // The node's displayed opacity scales both ends' opacities; the node colour is not used.
 #pragma once
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/scene/LayerColor.h"
 
 namespace engine {
@@ -21,18 +22,42 @@ public:
 
     std::string getDescription() const override;
 
-    void setStartColor(const Color3B& color) { startColor_ = color; }
+    void setStartColor(const Color3B& color)
+    {
+        startColor_ = color;
+        ChangeTracker::markChanged();
+    }
     const Color3B& getStartColor() const { return startColor_; }
-    void setEndColor(const Color3B& color) { endColor_ = color; }
+    void setEndColor(const Color3B& color)
+    {
+        endColor_ = color;
+        ChangeTracker::markChanged();
+    }
     const Color3B& getEndColor() const { return endColor_; }
-    void setStartOpacity(uint8_t opacity) { startOpacity_ = opacity; }
+    void setStartOpacity(uint8_t opacity)
+    {
+        startOpacity_ = opacity;
+        ChangeTracker::markChanged();
+    }
     uint8_t getStartOpacity() const { return startOpacity_; }
-    void setEndOpacity(uint8_t opacity) { endOpacity_ = opacity; }
+    void setEndOpacity(uint8_t opacity)
+    {
+        endOpacity_ = opacity;
+        ChangeTracker::markChanged();
+    }
     uint8_t getEndOpacity() const { return endOpacity_; }
     // A zero vector draws the start colour everywhere.
-    void setVector(const Vec2& vector) { vector_ = vector; }
+    void setVector(const Vec2& vector)
+    {
+        vector_ = vector;
+        ChangeTracker::markChanged();
+    }
     const Vec2& getVector() const { return vector_; }
-    void setCompressedInterpolation(bool compressed) { compressed_ = compressed; }
+    void setCompressedInterpolation(bool compressed)
+    {
+        compressed_ = compressed;
+        ChangeTracker::markChanged();
+    }
     bool isCompressedInterpolation() const { return compressed_; }
 
     Quad getQuad(const AffineTransform& nodeToWorld = AffineTransform::identity()) const override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/ActionManager.h"
 #include "engine/runtime/Director.h"
@@ -239,12 +240,14 @@ void Node::setUserObject(Ref* userObject)
 
 void Node::setPosition(const Vec2& position)
 {
+    if (position == position_) return;
     position_ = position;
     geometryChanged();
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint)
 {
+    if (anchorPoint == anchorPoint_) return;
     anchorPoint_ = anchorPoint;
     geometryChanged();
 }
@@ -256,24 +259,28 @@ Vec2 Node::getAnchorPointInPoints() const
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore)
 {
+    if (ignore == ignoreAnchorPointForPosition_) return;
     ignoreAnchorPointForPosition_ = ignore;
     geometryChanged();
 }
 
 void Node::setContentSize(const Size& size)
 {
+    if (size == contentSize_) return;
     contentSize_ = size;
     geometryChanged();
 }
 
 void Node::setScaleX(float scaleX)
 {
+    if (scaleX == scaleX_) return;
     scaleX_ = scaleX;
     geometryChanged();
 }
 
 void Node::setScaleY(float scaleY)
 {
+    if (scaleY == scaleY_) return;
     scaleY_ = scaleY;
     geometryChanged();
 }
@@ -292,24 +299,28 @@ void Node::setScale(float scaleX, float scaleY)
 
 void Node::setRotation(float degrees)
 {
+    if (degrees == rotation_) return;
     rotation_ = degrees;
     geometryChanged();
 }
 
 void Node::setSkewX(float degrees)
 {
+    if (degrees == skewX_) return;
     skewX_ = degrees;
     geometryChanged();
 }
 
 void Node::setSkewY(float degrees)
 {
+    if (degrees == skewY_) return;
     skewY_ = degrees;
     geometryChanged();
 }
 
 void Node::setVisible(bool visible)
 {
+    if (visible == visible_) return;
     visible_ = visible;
     geometryChanged();
 }
@@ -322,7 +333,9 @@ void Node::setOpacity(uint8_t opacity)
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity)
 {
-    displayedOpacity_ = multiply(realOpacity_, parentOpacity);
+    const uint8_t displayed = multiply(realOpacity_, parentOpacity);
+    if (displayed != displayedOpacity_) ChangeTracker::markChanged();
+    displayedOpacity_ = displayed;
     if (!cascadeOpacity_) return;
     for (Node* child : children_) child->updateDisplayedOpacity(displayedOpacity_);
 }
@@ -335,8 +348,10 @@ void Node::setColor(const Color3B& color)
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
-    displayedColor_ = Color3B{multiply(realColor_.r, parentColor.r), multiply(realColor_.g, parentColor.g),
-                              multiply(realColor_.b, parentColor.b)};
+    const Color3B displayed{multiply(realColor_.r, parentColor.r), multiply(realColor_.g, parentColor.g),
+                            multiply(realColor_.b, parentColor.b)};
+    if (!(displayed == displayedColor_)) ChangeTracker::markChanged();
+    displayedColor_ = displayed;
     if (!cascadeColor_) return;
     for (Node* child : children_) child->updateDisplayedColor(displayedColor_);
 }
@@ -355,6 +370,7 @@ void Node::setCascadeColorEnabled(bool enabled)
 
 void Node::geometryChanged()
 {
+    ChangeTracker::markChanged();
     if (parent_) parent_->descendantsChanged();
 }
 
@@ -366,6 +382,7 @@ uint64_t Node::getDescendantsRevision() const
 
 void Node::descendantsChanged()
 {
+    ChangeTracker::markChanged();
     // The latest stamp went up this node's whole chain when it was handed out (any later change
     // of the chain itself took a new one). Moving many children in one step so costs one walk.
     if (descendantsRevision_ == nextRevision && !latestRevisionRead) return;

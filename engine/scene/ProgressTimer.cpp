@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
 
@@ -61,23 +62,29 @@ void ProgressTimer::setSprite(Sprite* sprite)
     if (sprite) sprite->retain();
     if (sprite_) sprite_->release();
     sprite_ = sprite;
+    ChangeTracker::markChanged();
     setContentSize(sprite ? sprite->getContentSize() : Size());
 }
 
 void ProgressTimer::setPercentage(float percentage)
 {
     // NaN falls to 0 rather than passing through both bounds.
-    percentage_ = percentage > 0 ? std::min(percentage, 100.0f) : 0.0f;
+    const float clamped = percentage > 0 ? std::min(percentage, 100.0f) : 0.0f;
+    if (clamped == percentage_) return;
+    percentage_ = clamped;
+    ChangeTracker::markChanged();
 }
 
 void ProgressTimer::setMidpoint(const Vec2& midpoint)
 {
     midpoint_ = Vec2(clampUnit(midpoint.x), clampUnit(midpoint.y));
+    ChangeTracker::markChanged();
 }
 
 void ProgressTimer::setBarChangeRate(const Vec2& rate)
 {
     barChangeRate_ = Vec2(clampUnit(rate.x), clampUnit(rate.y));
+    ChangeTracker::markChanged();
 }
 
 Rect ProgressTimer::getVisibleRect() const

@@ -12,6 +12,7 @@
 // opacity are. The content size is the sprite's.
 #pragma once
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
 
@@ -29,7 +30,11 @@ public:
 
     std::string getDescription() const override;
 
-    void setType(Type type) { type_ = type; }
+    void setType(Type type)
+    {
+        type_ = type;
+        ChangeTracker::markChanged();
+    }
     Type getType() const { return type_; }
     void setSprite(Sprite* sprite);
     Sprite* getSprite() const { return sprite_; }

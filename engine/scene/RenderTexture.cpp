@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
@@ -75,8 +76,12 @@ void RenderTexture::beginWithClear(Renderer& renderer, const Color4F& color)
 
 void RenderTexture::queueBegin(Renderer& renderer, bool clear, const Color4F& color)
 {
+    // What is drawn into the texture shows wherever the texture does.
+    ChangeTracker::markChanged();
     std::shared_ptr<Texture> texture = holdTexture(texture_);
     RenderBackend* backend = &renderer.getBackend();
+    textScaleOutside_ = renderer.getTextScale();
+    renderer.setTextScale(1);
     renderer.addCustom([backend, texture, clear, color] {
         backend->beginTarget(texture.get());
         if (clear) backend->clear(color);
@@ -87,6 +92,7 @@ void RenderTexture::end(Renderer& renderer)
 {
     RenderBackend* backend = &renderer.getBackend();
     renderer.addCustom([backend] { backend->endTarget(); });
+    renderer.setTextScale(textScaleOutside_);
 }
 
 bool RenderTexture::readPixels(Renderer& renderer, int x, int y, int width, int height, uint8_t* rgba) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
@@ -89,6 +90,7 @@ void Scale9Sprite::setPicture(Texture* texture, const Rect& rect)
     if (texture_) texture_->release();
     texture_ = texture;
     textureRect_ = texture ? rect : Rect();
+    ChangeTracker::markChanged();
 }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame)
@@ -110,6 +112,7 @@ void Scale9Sprite::setContentSize(const Size& size)
 
 void Scale9Sprite::setCapInsets(const Rect& capInsets)
 {
+    ChangeTracker::markChanged();
     if (capInsets.size.width == 0 && capInsets.size.height == 0) {
         insetLeft_ = insetTop_ = insetRight_ = insetBottom_ = 0;
         return;
@@ -130,21 +133,25 @@ Rect Scale9Sprite::getCapInsets() const
 void Scale9Sprite::setInsetLeft(float inset)
 {
     insetLeft_ = std::max(0.0f, inset);
+    ChangeTracker::markChanged();
 }
 
 void Scale9Sprite::setInsetTop(float inset)
 {
     insetTop_ = std::max(0.0f, inset);
+    ChangeTracker::markChanged();
 }
 
 void Scale9Sprite::setInsetRight(float inset)
 {
     insetRight_ = std::max(0.0f, inset);
+    ChangeTracker::markChanged();
 }
 
 void Scale9Sprite::setInsetBottom(float inset)
 {
     insetBottom_ = std::max(0.0f, inset);
+    ChangeTracker::markChanged();
 }
 
 void Scale9Sprite::effectiveInsets(float& left, float& top, float& right, float& bottom) const

@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
 
@@ -57,7 +58,11 @@ public:
     float getInsetRight() const { return insetRight_; }
     float getInsetBottom() const { return insetBottom_; }
 
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend)
+    {
+        blend_ = blend;
+        ChangeTracker::markChanged();
+    }
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     // Where the pieces go, in the node's space.

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -74,7 +75,11 @@ public:
     // Without bounce every offset is held inside the range.
     void setBounceable(bool bounceable) { bounceable_ = bounceable; }
     bool isBounceable() const { return bounceable_; }
-    void setClippingToBounds(bool clipping) { clipping_ = clipping; }
+    void setClippingToBounds(bool clipping)
+    {
+        clipping_ = clipping;
+        ChangeTracker::markChanged();
+    }
     bool isClippingToBounds() const { return clipping_; }
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return touchEnabled_; }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
@@ -71,6 +72,7 @@ void Sprite::setTexture(Texture* texture)
     if (texture) texture->retain();
     if (texture_) texture_->release();
     texture_ = texture;
+    ChangeTracker::markChanged();
     setTextureRect(texture ? Rect(Vec2(), texture->getContentSize()) : Rect());
 }
 
@@ -84,6 +86,7 @@ bool Sprite::setTexture(const std::string& fileName)
 
 void Sprite::setTextureRect(const Rect& rect)
 {
+    if (!(rect == textureRect_)) ChangeTracker::markChanged();
     textureRect_ = rect;
     setContentSize(rect.size);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/base/ChangeTracker.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
 
@@ -44,12 +45,24 @@ public:
     bool isFrameDisplayed(const SpriteFrame* frame) const;
 
     // Mirrors the picture inside the content rectangle; the geometry is unchanged.
-    void setFlippedX(bool flipped) { flippedX_ = flipped; }
-    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    void setFlippedX(bool flipped)
+    {
+        flippedX_ = flipped;
+        ChangeTracker::markChanged();
+    }
+    void setFlippedY(bool flipped)
+    {
+        flippedY_ = flipped;
+        ChangeTracker::markChanged();
+    }
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
 
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend)
+    {
+        blend_ = blend;
+        ChangeTracker::markChanged();
+    }
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     // The quad the sprite draws, in its own space (the content rectangle from (0, 0)); through

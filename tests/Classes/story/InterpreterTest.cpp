@@ -133,6 +133,71 @@ TEST_F(Interpreter, FileChangeReadsOnAtTheFirstLineOfTheNewFile)
     EXPECT_EQ(manager.next(true, nullptr), "");
 }
 
+TEST_F(Interpreter, StepsThatWouldNeverStopAreCutWhereTheyComeBack)
+{
+    using Reason = SceneManagement::StepCut::Reason;
+    struct CutCase {
+        const char* name;
+        std::map<int, Lines> files;  // file 1 is where reading starts
+        std::string text;
+        int fileNo;
+        int lineNo;
+    };
+    const CutCase cases[] = {
+        {"a file changing to itself", {{1, {"a", "filechange 1"}}}, "a", 1, 0},
+        {"two files changing to each other", {{1, {"a", "filechange 2"}}, {2, {"b", "filechange 1"}}}, "ab", 1, 0},
+        {"back into the middle of the first file",
+         {{1, {"a", "b", "filechange 2"}}, {2, {"c", "filechange 1"}}}, "bca", 1, 1},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [fileNo, lines] : c.files) writeScenario(fileNo, lines);
+        SceneManagement manager;
+        useScenario(manager, 1, c.files.at(1));
+        manager.sceneMgr.lineNo = c.lineNo;
+        takeSaves();
+        for (int step = 0; step < 2; ++step) {
+            engine::LogCapture log;
+            EXPECT_EQ(manager.next(true, nullptr), c.text);
+            const SceneManagement::StepCut& cut = manager.lastStepCut();
+            EXPECT_TRUE(cut.cut);
+            EXPECT_EQ(cut.reason, Reason::LineVisitedTwice);
+            EXPECT_EQ(cut.fileNo, c.fileNo);
+            EXPECT_EQ(cut.lineNo, c.lineNo);
+            EXPECT_EQ(manager.sceneMgr.fileNo, c.fileNo);
+            EXPECT_EQ(manager.sceneMgr.lineNo, c.lineNo) << "the cursor stays on the line";
+            EXPECT_TRUE(log.contains("line " + std::to_string(c.lineNo) + " of scenario" +
+                                     std::to_string(c.fileNo) + ".txt"));
+            const std::vector<kSaveData> saves = takeSaves();
+            ASSERT_EQ(saves.size(), 1u) << "saved as at a pause";
+            EXPECT_TRUE(storytest::sameState(saves[0].sceneMgr, manager.sceneMgr));
+        }
+    }
+
+    // A story that merely reads on stops at its stopping lines and is never cut.
+    SceneManagement manager;
+    writeScenario(2, {"b", "pause"});
+    useScenario(manager, 1, {"a", "filechange 2"});
+    EXPECT_EQ(manager.next(true, nullptr), "ab");
+    EXPECT_FALSE(manager.lastStepCut().cut);
+}
+
+TEST_F(Interpreter, StepsEndAfterTheLineBound)
+{
+    const int bound = SceneManagement::kStepLineBound;
+    SceneManagement manager;
+    useScenario(manager, 1, Lines(bound + 5, "x"));
+    engine::LogCapture log;
+    EXPECT_EQ(manager.next(true, nullptr), std::string(bound, 'x'));
+    EXPECT_TRUE(manager.lastStepCut().cut);
+    EXPECT_EQ(manager.lastStepCut().reason, SceneManagement::StepCut::Reason::LineBound);
+    EXPECT_EQ(manager.lastStepCut().lineNo, bound);
+    EXPECT_EQ(manager.sceneMgr.lineNo, bound);
+    EXPECT_TRUE(log.contains("stops at line " + std::to_string(bound) + " of scenario1.txt"));
+    EXPECT_EQ(manager.next(true, nullptr), "xxxxx");
+    EXPECT_FALSE(manager.lastStepCut().cut);
+}
+
 TEST_F(Interpreter, ReplayWorksOnTheScratchRecordOnly)
 {
     SceneManagement manager;

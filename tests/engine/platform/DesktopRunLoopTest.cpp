@@ -4,14 +4,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/EngineThreadQueue.h"
 #include "engine/base/FileUtils.h"
 #include "engine/platform/DesktopRunLoop.h"
 #include "engine/platform/SdlGlSurface.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/DisplayView.h"
@@ -20,7 +24,10 @@
 #include "engine/runtime/EventTouch.h"
 #include "engine/runtime/KeyCode.h"
 #include "engine/runtime/Touch.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 
 using engine::Director;
 using engine::Vec2;
@@ -183,6 +190,90 @@ TEST_F(DesktopRunLoopTest, MinimisingTheWindowSendsTheApplicationToTheBackground
     }
     EXPECT_TRUE(loop_->pollEvents());
     EXPECT_EQ(application.lifecycle, (std::vector<std::string>{"background", "foreground", "background"}));
+}
+
+TEST_F(DesktopRunLoopTest, AFrameIsDrawnOnlyWhenSomethingThatShowsChanged)
+{
+    makeWindow(320, 480);
+    Director& director = Director::getInstance();
+    engine::Scene* scene = engine::Scene::create();
+    auto* layer = engine::LayerColor::create(engine::Color4B{10, 20, 30, 255}, 100, 100);
+    engine::Texture* texture = engine::Texture::create(4, 4);
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
+    engine::ProgressTimer* bar = engine::ProgressTimer::create(engine::Sprite::createWithTexture(texture));
+    for (engine::Node* node : {static_cast<engine::Node*>(layer), static_cast<engine::Node*>(sprite),
+                               static_cast<engine::Node*>(bar)})
+        scene->addChild(node);
+    director.runWithScene(scene);
+
+    const unsigned long first = loop_->getDrawnFrameCount();
+    EXPECT_TRUE(loop_->step(1.0f / 60)) << "the first frame";
+    EXPECT_FALSE(loop_->step(1.0f / 60));
+    EXPECT_FALSE(loop_->step(1.0f / 60));
+    EXPECT_EQ(loop_->getDrawnFrameCount(), first + 1);
+
+    const uint8_t pixel[4] = {255, 255, 255, 255};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"a move", [&] { sprite->setPosition(40, 50); }, true},
+        {"a move to where it is", [&] { sprite->setPosition(40, 50); }, false},
+        {"a scale", [&] { layer->setScale(2); }, true},
+        {"hidden", [&] { sprite->setVisible(false); }, true},
+        {"hidden again", [&] { sprite->setVisible(false); }, false},
+        {"shown", [&] { sprite->setVisible(true); }, true},
+        {"an opacity", [&] { layer->setOpacity(128); }, true},
+        {"the same opacity", [&] { layer->setOpacity(128); }, false},
+        {"a colour", [&] { layer->setColor(engine::Color3B{1, 2, 3}); }, true},
+        {"a flip", [&] { sprite->setFlippedX(true); }, true},
+        {"a texture's pixels", [&] { texture->updatePixels(0, 0, 1, 1, pixel); }, true},
+        {"a bar's percentage", [&] { bar->setPercentage(40); }, true},
+        {"the same percentage", [&] { bar->setPercentage(40); }, false},
+        {"a new child", [&] { layer->addChild(engine::Node::create()); }, true},
+        {"a new z-order", [&] { sprite->setLocalZOrder(5); }, true},
+        {"a new scene", [&] { director.replaceScene(engine::Scene::create()); }, true},
+        {"a timer that changes nothing", [&] { director.getRunningScene()->scheduleOnce([](float) {}, 0, "idle"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(loop_->step(1.0f / 60), c.draws) << c.name;
+        EXPECT_FALSE(loop_->step(1.0f / 60)) << "the frame after " << c.name;
+    }
+    // A picture asked for is drawn whatever changed.
+    const unsigned long before = loop_->getDrawnFrameCount();
+    loop_->draw();
+    EXPECT_EQ(loop_->getDrawnFrameCount(), before + 1);
+}
+
+TEST_F(DesktopRunLoopTest, TheLoopSleepsBetweenTimersAndPostedWorkWakesItsWait)
+{
+    // A timer every 0.1 s that ends the game at its third call: a loop that stepped every 1/60 s
+    // would run about 18 frames, one that sleeps until the timer about 4.
+    makeWindow(320, 480);
+    Director& director = Director::getInstance();
+    engine::Scene* scene = engine::Scene::create();
+    int calls = 0;
+    scene->schedule(
+        [&calls](float) {
+            if (++calls == 3) Director::getInstance().end();
+        },
+        0.1f, "tick");
+    director.runWithScene(scene);
+    loop_->run();
+    EXPECT_EQ(calls, 3);
+    EXPECT_LE(director.getTotalFrames(), 8u);
+
+    // Work posted from another thread puts an event in SDL's queue for the wait to return on.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::thread poster([] { engine::EngineThreadQueue::getInstance().post([] {}); });
+    poster.join();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 16, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 1);
+    engine::EngineThreadQueue::getInstance().runPending();
 }
 
 TEST_F(DesktopRunLoopTest, WithoutAnApplicationObjectNothingLaunches)

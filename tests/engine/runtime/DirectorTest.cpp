@@ -1,3 +1,5 @@
+#include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -5,6 +7,7 @@
 #include "RuntimeTest.h"
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/MoveBy.h"
 #include "engine/runtime/TransitionFade.h"
 
 using engine::Scene;
@@ -198,6 +201,55 @@ TEST(Application, TheLiveObjectIsTheInstance)
         EXPECT_TRUE(engine::Application::getInstance()->applicationDidFinishLaunching());
     }
     EXPECT_EQ(engine::Application::getInstance(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using engine::Director;
+using engine::Node;
+
+// What the frame loop sleeps on: the time until a step would do anything.
+TEST_F(RuntimeTest, SecondsUntilTheNextStepFollowTimersActionsUpdatesAndPostedWork)
+{
+    Director& director = Director::getInstance();
+    EXPECT_TRUE(std::isinf(director.secondsUntilNextStep())) << "nothing scheduled";
+
+    Node* timed = addNode();
+    timed->schedule([](float) {}, 2.0f, "slow");
+    timed->scheduleOnce([](float) {}, 0.75f, "once");
+    EXPECT_NEAR(director.secondsUntilNextStep(), 0.75, 1e-6);
+    step(0.5f);
+    EXPECT_NEAR(director.secondsUntilNextStep(), 0.25, 1e-6);
+    step(0.5f);  // the one-shot has fired and gone
+    EXPECT_NEAR(director.secondsUntilNextStep(), 1.0, 1e-6);
+
+    // A node that is not running counts no time, so its timers wait for nothing.
+    Node* detached = Node::create();
+    detached->schedule([](float) {}, 0.1f, "detached");
+    EXPECT_NEAR(director.secondsUntilNextStep(), 1.0, 1e-6);
+
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        std::function<void()> stop;
+    };
+    Node* busy = addNode();
+    const Case nowCases[] = {
+        {"a frame update", [busy] { busy->scheduleUpdate(); }, [busy] { busy->unscheduleUpdate(); }},
+        {"an every-frame timer", [busy] { busy->schedule([](float) {}, "each"); }, [busy] { busy->unschedule("each"); }},
+        {"a running action", [busy] { busy->runAction(engine::MoveBy::create(1, engine::Vec2(5, 0))); },
+         [busy] { busy->stopAllActions(); }},
+        {"a scene change", [] { Director::getInstance().replaceScene(Scene::create()); },
+         [] { step(kFrame); }},
+        {"posted work", [] { engine::EngineThreadQueue::getInstance().post([] {}); }, [] { step(kFrame); }},
+    };
+    for (const Case& c : nowCases) {
+        c.start();
+        EXPECT_EQ(director.secondsUntilNextStep(), 0) << c.name;
+        c.stop();
+    }
 }
 
 }  // namespace

@@ -131,6 +131,32 @@ TEST(Drive, ScreenshotIsAPngOfTheDesignSizeShowingTheScreen)
     EXPECT_GT(light, 1000u);
 }
 
+// A surface of another size shows the same design space stretched over its pixels: screenshots
+// have its size, and everything the dump reports, being in design points, is unchanged.
+TEST(Drive, SizeOptionRendersIntoThatManyPixelsWithTheSameLayout)
+{
+    testsupport::TemporaryFolder folder("drive-size");
+    const std::string script = "wait 1\ndump\ntap btnNextClick\nwait 1\ndump\nscreenshot " + folder.file("shot.png") + "\n";
+    const DriveRun design = drive(script, {"--clock", "1000000"});
+    ASSERT_EQ(design.status, 0) << design.errors;
+    const DriveRun phone = drive(script, {"--clock", "1000000", "--size", "1080x1920"});
+    ASSERT_EQ(phone.status, 0) << phone.errors;
+    ASSERT_EQ(phone.lines.size(), 2u);
+    EXPECT_EQ(phone.lines, design.lines);
+    engine::FileUtils::getInstance().setSearchPaths({});
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(folder.file("shot.png")));
+    EXPECT_EQ(image.getWidth(), 1080);
+    EXPECT_EQ(image.getHeight(), 1920);
+
+    for (const char* bad : {"0x960", "640x", "640x960x2", "9000x100"}) {
+        const DriveRun refused = drive("dump\n", {"--size", bad});
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_TRUE(refused.lines.empty()) << bad;
+        EXPECT_TRUE(contains(refused.errors, "--size")) << refused.errors;
+    }
+}
+
 // The number of objects in a JSON array of objects (the pane).
 size_t countObjects(const std::string& array)
 {
@@ -484,6 +510,17 @@ TEST(DesktopPlayer, EndsCleanlyWhenTheProcessIsInterruptedMidFrame)
     }
     for (const auto& entry : std::filesystem::directory_iterator(save.path()))
         EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
+}
+
+TEST(DesktopPlayer, SizeOptionIsTheWindowsFirstSize)
+{
+    testsupport::TemporaryFolder save("player-size");
+    LiveProcess player({JAVA_EXECUTABLE, "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR,
+                        "--save-dir", save.path(), "--size", "720x1280"},
+                       {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_TRUE(player.waitForError("surface 720x1280 pixels"));
+    player.signal(SIGTERM);
+    EXPECT_EQ(player.wait(), 128 + SIGTERM);
 }
 
 TEST(Drive, EndsCleanlyWhenInterruptedInTheMiddleOfACommand)

@@ -183,8 +183,17 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
     }
     ASSERT_GT(names.size(), 20u);
 
-    const DriveRun run = drive(script, {"--save-dir", save_.path(), "--clock", "1000000"});
+    // Every frame skipped as unchanged is checked against the last one drawn, so a change that
+    // shows but was never marked (and would leave a stale picture in a window) fails here.
+    const DriveRun run = runProcess({"/bin/bash", DRIVE_COMMAND, "--save-dir", save_.path(), "--clock", "1000000"},
+                                    script,
+                                    {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR, "STORY_CHECK_UNCHANGED_FRAMES=1"});
     ASSERT_EQ(run.status, 0) << run.errors;
+    std::smatch checked;
+    ASSERT_TRUE(std::regex_search(run.errors, checked, std::regex(R"((\d+) unchanged frames checked, (\d+) of them)")))
+        << run.errors;
+    EXPECT_GT(std::stol(checked[1]), 1000);
+    EXPECT_EQ(checked[2], "0") << run.errors;
     ASSERT_EQ(run.lines.size(), names.size() + 1) << run.errors;
     std::map<std::string, std::string> at;
     for (size_t i = 0; i < names.size(); ++i) {
