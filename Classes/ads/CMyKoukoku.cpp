@@ -1,5 +1,6 @@
 #include "ads/CMyKoukoku.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -127,8 +128,21 @@ void CMyKoukoku::runHttpConnection(const char* address, const char* tag)
     engine::HttpRequest* request = engine::HttpRequest::create();
     request->setUrl(address);
     request->setTag(tag);
-    request->setMaxBodySize(std::strcmp(tag, kListTag) == 0 ? engine::HttpRequest::kListBodyLimit
-                                                             : engine::HttpRequest::kImageBodyLimit);
+    const bool isList = std::strcmp(tag, kListTag) == 0;
+    request->setMaxBodySize(isList ? engine::HttpRequest::kListBodyLimit : engine::HttpRequest::kImageBodyLimit);
+    pictureInFlight.reset();
+    if (!isList) {
+        // Decoded on the worker, within what is left of the list's budget.
+        auto picture = std::make_shared<engine::Image>();
+        pictureInFlight = picture;
+        const size_t allowed = std::min(kMaxImagePixels, kMaxListPixels - decodedPixels);
+        const std::string source = address;
+        request->setBodyProcessor([picture, allowed, source](const std::vector<char>& body) {
+            if (allowed == 0 || body.empty()) return;
+            picture->initWithImageData(reinterpret_cast<const unsigned char*>(body.data()), body.size(), source,
+                                       allowed);
+        });
+    }
     // The request retains the banner until this completion has run.
     request->setResponseCallback(this, [this](engine::HttpClient* client, engine::HttpResponse* response) {
         onHttpRequestCompleted(client, response);
@@ -185,13 +199,16 @@ void CMyKoukoku::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespons
     }
 
     int item = whole(tag.c_str());
-    const std::vector<char>& body = response->getBody();
-    engine::Image image;
-    if (item >= 0 && item < kMaxItems && !body.empty()
-        && image.initWithImageData(reinterpret_cast<const unsigned char*>(body.data()), body.size(),
-                                   request->getUrl())) {
+    std::shared_ptr<engine::Image> picture = std::move(pictureInFlight);
+    if (decodedPixels >= kMaxListPixels && !response->getBody().empty()) {
+        engine::log("house-ad list %s: its pictures already hold %zu pixels, the most one list may; "
+                    "\"%s\" is refused and its item stays empty",
+                    listUrl.c_str(), kMaxListPixels, request->getUrl().c_str());
+    }
+    if (item >= 0 && item < kMaxItems && picture && !picture->isEmpty()) {
+        decodedPixels += size_t(picture->getWidth()) * size_t(picture->getHeight());
         engine::Texture* texture =
-            engine::TextureCache::getInstance().addImage(image, kTextureKeyPrefix + itemImageNames[item]);
+            engine::TextureCache::getInstance().addImage(*picture, kTextureKeyPrefix + itemImageNames[item]);
         engine::Sprite* sprite = texture ? engine::Sprite::createWithTexture(texture) : nullptr;
         if (sprite) engine::assignRetained(itemSprites[item], sprite);
     }
@@ -202,6 +219,8 @@ void CMyKoukoku::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespons
 void CMyKoukoku::getCsvData(engine::HttpResponse* response)
 {
     std::vector<char>* body = response->getResponseData();
+    // A last line without its line feed is still a line.
+    if (!body->empty() && body->back() != '\n') body->push_back('\n');
     char* cursor = body->data();
     char* end = cursor + body->size();
 
@@ -253,6 +272,11 @@ void CMyKoukoku::getCsvData(engine::HttpResponse* response)
                 continue;
             }
             int fontSize = whole(getField(2, line));
+            if (fontSize > kMaxLabelFontSize) {
+                engine::log("house-ad list %s: font size %d is more than a banner shows; the label is drawn "
+                            "at %d", listUrl.c_str(), fontSize, kMaxLabelFontSize);
+                fontSize = kMaxLabelFontSize;
+            }
             float x = decimal(getField(3, line));
             float y = decimal(getField(4, line));
             engine::Color3B color;
@@ -384,6 +408,7 @@ void CMyKoukoku::refresh(float)
     itemCount = 0;
     doneCount = 0;
     labelCount = 0;
+    decodedPixels = 0;
     for (auto*& label : labels) label = nullptr;
     removeAllChildrenWithCleanup(true);
     setUrl(address.c_str());
