@@ -261,8 +261,8 @@ void GameSceneLayer::btnNextClick(engine::Ref*, uint32_t)
     if (!setButtonFlag(true)) return;
     if (sceneMgr.stockCount > 0) {
         sceneMgr.stockCount -= 1;
-        sceneMgr.gejiCount += 1;
-        if (sceneMgr.bonusEndTime >= secondsNow()) sceneMgr.gejiCount += 2;
+        const bool bonus = sceneMgr.bonusEndTime >= secondsNow();
+        sceneMgr.gejiCount = addSaturated(sceneMgr.gejiCount, bonus ? 3 : 1);
         setGeji();
         setStockCount();
     }

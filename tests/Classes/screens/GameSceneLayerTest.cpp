@@ -162,6 +162,9 @@ TEST_F(GameSceneLayerTest, ANextTapSpendsAReadFillsTheGaugeAndShowsTheParagraphO
         {"a read in stock in bonus time", 4, 3, true, 7, 2, "7 / 10", 70, true},
         {"no stock, below the target", 4, 0, false, 4, 0, "4 / 10", 40, false},
         {"no stock, the target reached", 6, 0, false, 6, 0, "6 / 10", 60, true},
+        {"the gauge at its limit stays there", INT32_MAX, 3, false, INT32_MAX, 2, "2147483647 / 10", 100, true},
+        {"bonus time near the limit stops at it", INT32_MAX - 1, INT32_MAX, true, INT32_MAX, INT32_MAX - 1,
+         "2147483647 / 10", 100, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
