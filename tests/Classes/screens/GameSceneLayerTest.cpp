@@ -196,6 +196,34 @@ TEST_F(GameSceneLayerTest, ANextTapSpendsAReadFillsTheGaugeAndShowsTheParagraphO
     }
 }
 
+TEST_F(GameSceneLayerTest, TapsSpendNoReadsWhenThereIsNothingToRead)
+{
+    const struct {
+        const char* name;
+        Lines lines;  // empty: the script file cannot be read
+        int lineNo;
+    } cases[] = {
+        {"a script that cannot be read", {}, 3},
+        {"the cursor past the end of the script", {"a", "pause"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        kSceneMgr state = gauged(4, 3);
+        state.lineNo = c.lineNo;
+        GameSceneLayer* screen = open(state, c.lines);
+        ASSERT_NE(screen, nullptr);
+        takeCalls();
+        for (int tap = 0; tap < 3; ++tap) this->tap(screen, "btnNextClick");
+        EXPECT_EQ(screen->sceneMgr.stockCount, 3);
+        EXPECT_EQ(screen->sceneMgr.gejiCount, 4);
+        EXPECT_EQ(screen->lblStock->getString(), "3");
+        EXPECT_TRUE(takeSaves().empty()) << "nothing changed, so nothing is written";
+        EXPECT_FALSE(screen->buttonFlag) << "the buttons keep working";
+    }
+}
+
 TEST_F(GameSceneLayerTest, TheGaugeBarStaysUntouchedAtZeroWhileItsLabelCounts)
 {
     GameSceneLayer* screen = open(gauged(0, 0));
