@@ -21,6 +21,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
 #include "host/drive/DriveTestSupport.h"
+#include "support/LocalHttpServer.h"
 #include "support/TemporaryFolder.h"
 
 extern char** environ;
@@ -353,6 +354,35 @@ TEST_F(DriveStory, VideoResultComesFromTheDriverThroughTheHostsThread)
     EXPECT_EQ(field(rewarded, "notes"), "20") << rewarded;
     EXPECT_TRUE(contains(field(rewarded, "texts"), "全回復しました")) << rewarded;
     EXPECT_EQ(run.lines[4], "error: no video pending");
+}
+
+TEST_F(DriveStory, HouseAdServerOptionPointsTheBannerAtAnotherServer)
+{
+    testsupport::LocalHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.route("/ad/adandroid.txt", 200, "640,100," + server.url("/img/") + "\n");
+    writeScenario("modechange 5\n");
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    std::vector<std::string> withServer = options("1000000");
+    withServer.insert(withServer.end(), {"--house-ad-server", address});
+    // The recovery screen opens the banner; the list arrives on the HTTP worker.
+    std::string script = "wait 1\n";
+    for (int i = 0; i < 20; ++i) script += "frames 10\n";
+    const DriveRun run = drive(script + "dump\n", withServer);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(server.requestCount("/ad/adandroid.txt"), 1u) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "house adverts come from " + address + "/ad/adandroid.txt")) << run.errors;
+
+    for (const char* bad : {"ftp://127.0.0.1", "http://127.0.0.1/ad", "127.0.0.1:8080"}) {
+        SCOPED_TRACE(bad);
+        std::vector<std::string> refused = options("1000000");
+        refused.insert(refused.end(), {"--house-ad-server", bad});
+        const DriveRun failed = drive("dump\n", refused);
+        EXPECT_EQ(failed.status, 2);
+        EXPECT_TRUE(failed.lines.empty());
+        EXPECT_TRUE(contains(failed.errors, std::string("--house-ad-server needs a scheme and host")))
+            << failed.errors;
+    }
 }
 
 TEST(Drive, RefusesToRunWhenTheProjectIsNotBuilt)
