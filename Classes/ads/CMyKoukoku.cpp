@@ -1,6 +1,7 @@
 #include "ads/CMyKoukoku.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -53,9 +54,48 @@ int whole(const char* text)
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kListPath = "/ad/adandroid.txt";
+
+// Set once at start-up, before any banner asks for the address.
+std::string& houseAdListOverride()
+{
+    static std::string address;
+    return address;
+}
+
+}  // namespace
+
 const char* CMyKoukoku::getHouseAdListUrl()
 {
-    return HOUSE_AD_LIST_URL;
+    const std::string& override = houseAdListOverride();
+    return override.empty() ? HOUSE_AD_LIST_URL : override.c_str();
+}
+
+bool CMyKoukoku::isServerAddress(const std::string& server)
+{
+    size_t at = 0;
+    if (server.compare(0, 7, "http://") == 0) at = 7;
+    else if (server.compare(0, 8, "https://") == 0) at = 8;
+    else return false;
+    const size_t hostStart = at;
+    while (at < server.size() && (std::isalnum(static_cast<unsigned char>(server[at])) || server[at] == '.'
+                                  || server[at] == '-'))
+        ++at;
+    if (at == hostStart) return false;
+    if (at == server.size()) return true;
+    if (server[at] != ':' || at + 1 == server.size()) return false;
+    for (++at; at < server.size(); ++at)
+        if (!std::isdigit(static_cast<unsigned char>(server[at]))) return false;
+    return true;
+}
+
+bool CMyKoukoku::setHouseAdServer(const std::string& server)
+{
+    if (!isServerAddress(server)) return false;
+    houseAdListOverride() = server + kListPath;
+    return true;
 }
 
 CMyKoukoku* CMyKoukoku::createWithAuto()

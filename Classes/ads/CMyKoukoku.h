@@ -49,8 +49,15 @@ public:
     // size fits; one list's pictures together hold at most four such (16 MB decoded).
     static constexpr size_t kMaxImagePixels = size_t(1) << 20;
     static constexpr size_t kMaxListPixels = size_t(4) << 20;
-    // The house-advert list on the advert server of this build.
+    // The house-advert list: on the advert server of this build, or on the server named by
+    // setHouseAdServer.
     static const char* getHouseAdListUrl();
+    // A scheme and host as HOUSE_AD_SERVER takes them: http or https, a host of letters, digits,
+    // dots and dashes, an optional port, no path ("https://ads.example.com:8443").
+    static bool isServerAddress(const std::string& server);
+    // Points the list at another server for the rest of the process (the desktop host's
+    // --house-ad-server); false, and nothing changes, for an address isServerAddress refuses.
+    static bool setHouseAdServer(const std::string& server);
 
     static CMyKoukoku* createWithAuto();
     static CMyKoukoku* createWithUrl(const char* address, float seconds);

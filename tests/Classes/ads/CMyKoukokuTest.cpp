@@ -501,6 +501,27 @@ TEST_F(CMyKoukokuTest, AServerThatIsNotThere)
     EXPECT_FALSE(log_.contains("error. refresh set"));
 }
 
+TEST(HouseAdServer, AddressesAreCheckedLikeTheBuildSetting)
+{
+    const struct {
+        const char* server;
+        bool accepted;
+    } cases[] = {
+        {"http://127.0.0.1", true},       {"https://ads.example.com:8443", true}, {"http://a-b.c", true},
+        {"ftp://127.0.0.1", false},       {"http://", false},                     {"http://host/", false},
+        {"http://host/ad", false},        {"http://host:", false},                {"http://host:80a", false},
+        {"HTTP://host", false},           {"http://user@host", false},            {"", false},
+        {"file:///etc/passwd", false},    {"http://host?x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CMyKoukoku::isServerAddress(c.server), c.accepted) << c.server;
+
+    const std::string built = CMyKoukoku::getHouseAdListUrl();
+    EXPECT_FALSE(CMyKoukoku::setHouseAdServer("http://host/path"));
+    EXPECT_EQ(CMyKoukoku::getHouseAdListUrl(), built) << "a refused address changes nothing";
+    ASSERT_TRUE(CMyKoukoku::setHouseAdServer("http://127.0.0.1:9"));
+    EXPECT_STREQ(CMyKoukoku::getHouseAdListUrl(), "http://127.0.0.1:9/ad/adandroid.txt");
+}
+
 TEST_F(CMyKoukokuTest, CreateWithAutoUsesTheBuildsServerAndNeverRetries)
 {
     const std::string address = CMyKoukoku::getHouseAdListUrl();
