@@ -81,6 +81,8 @@ int main(int argc, char** argv)
                              {"akumaFace.png", [] { return devil(); }},
                              {"btnRead.png", [] { return tile(64, 18, 3, {92, 64, 150, 255}, {240, 230, 255, 255}); }},
                              {"btnChoice.png", [] { return tile(64, 18, 3, {214, 168, 64, 255}, {255, 246, 210, 255}); }},
-                             {"choicePanel.png", [] { return tile(64, 20, 3, {36, 24, 48, 235}, {200, 170, 230, 255}); }},
+                             // Opaque, so the chat's bubbles and texts behind the panel do not
+                             // show between its question and its answers.
+                             {"choicePanel.png", [] { return tile(64, 20, 3, {36, 24, 48, 255}, {200, 170, 230, 255}); }},
                          });
 }
