@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/CMyKoukoku.h"
 #include "desktop/DesktopReload.h"
 #include "desktop/DriverDump.h"
 #include "host/HostBridge.h"
@@ -42,6 +43,7 @@ struct EngineArguments {
     int width = 640;
     int height = 960;
     std::vector<std::string> assetFolders;
+    std::string houseAdServer;  // empty: the build's server
 };
 
 // "WxH" with each side 1 to kMaxSide.
@@ -97,6 +99,14 @@ bool parseArguments(const std::vector<std::string>& words, EngineArguments& argu
             const std::string& value = words[++i];
             if (!parseSize(value, arguments.width, arguments.height)) {
                 engine::log("engine: --size needs WIDTHxHEIGHT, each 1 to 8192, not '%s'", value.c_str());
+                return false;
+            }
+        } else if (word == "--house-ad-server" && hasValue) {
+            arguments.houseAdServer = words[++i];
+            if (!CMyKoukoku::isServerAddress(arguments.houseAdServer)) {
+                engine::log("engine: --house-ad-server needs a scheme and host such as http://127.0.0.1:8080 or "
+                            "https://ads.example.com (http or https, no path, no trailing /), not '%s'",
+                            arguments.houseAdServer.c_str());
                 return false;
             }
         } else if (word == "--clock" && hasValue) {
@@ -251,6 +261,10 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         engine::WallClock::setFixed(static_cast<time_t>(arguments.clock));
     }
 
+    if (!arguments.houseAdServer.empty()) {
+        CMyKoukoku::setHouseAdServer(arguments.houseAdServer);
+        engine::log("engine: house adverts come from %s", CMyKoukoku::getHouseAdListUrl());
+    }
     storyAppInit(env);
 
     engine::DesktopRunOptions options;

@@ -83,6 +83,7 @@ TEST_F(GlyphAtlasTest, GlyphBitmapIsFreeTypesCoverageAtTheOutputsPixelSizeAsPrem
 
 TEST_F(GlyphAtlasTest, EveryLabelSharesOneEntryPerFaceSizeAndGlyph)
 {
+    const size_t glyphsBefore = GlyphAtlas::getInstance().glyphCount();
     TextLayout first;
     TextLayout second;
     TextLayout larger;
@@ -90,7 +91,7 @@ TEST_F(GlyphAtlasTest, EveryLabelSharesOneEntryPerFaceSizeAndGlyph)
     ASSERT_TRUE(second.layout("\xe5\x90\xbe\xe7\x8c\xab", "another-missing.ttf", 36));  // "吾猫"
     ASSERT_TRUE(larger.layout("\xe7\x8c\xab", "kiloji.ttf", 48));
     // Laying out measures only; bitmaps are made when the glyphs are first placed.
-    EXPECT_EQ(GlyphAtlas::getInstance().glyphCount(), 0u);
+    EXPECT_EQ(GlyphAtlas::getInstance().glyphCount(), glyphsBefore);
     const PlacedGlyph a = first.placeGlyphs()[0];
     const PlacedGlyph b = second.placeGlyphs()[1];
     const PlacedGlyph c = larger.placeGlyphs()[0];
@@ -186,12 +187,16 @@ TEST_F(GlyphAtlasTest, HugeTextStaysWithinTheCapAndLaterTextStillGetsItsGlyphs)
 
 TEST_F(GlyphAtlasTest, BitmapLargerThanAPageIsRefused)
 {
+    GlyphAtlas& atlas = GlyphAtlas::getInstance();
+    const uint32_t kNoFace = UINT32_MAX;  // no font face has this id
+    const size_t glyphsBefore = atlas.glyphCount();
     const int side = GlyphAtlas::kPageSize + 1;
     std::vector<uint8_t> coverage(size_t(side) * 4, 255);
-    EXPECT_EQ(GlyphAtlas::getInstance().add(1, 1, coverage.data(), side, 4, side, 0, 4), nullptr);
-    EXPECT_EQ(GlyphAtlas::getInstance().add(1, 2, coverage.data(), 4, side, 4, 0, float(side)), nullptr);
-    EXPECT_NE(GlyphAtlas::getInstance().add(1, 3, coverage.data(), 4, 4, 4, 0, 4), nullptr);
-    EXPECT_EQ(GlyphAtlas::getInstance().getPageCount(), 1u);
+    EXPECT_EQ(atlas.add(kNoFace, 1, coverage.data(), side, 4, side, 0, 4), nullptr);
+    EXPECT_EQ(atlas.add(kNoFace, 2, coverage.data(), 4, side, 4, 0, float(side)), nullptr);
+    EXPECT_EQ(atlas.glyphCount(), glyphsBefore);
+    EXPECT_NE(atlas.add(kNoFace, 3, coverage.data(), 4, 4, 4, 0, 4), nullptr);
+    EXPECT_EQ(atlas.glyphCount(), glyphsBefore + 1);
 }
 
 }  // namespace

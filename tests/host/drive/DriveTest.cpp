@@ -21,6 +21,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
 #include "host/drive/DriveTestSupport.h"
+#include "support/LocalHttpServer.h"
 #include "support/TemporaryFolder.h"
 
 extern char** environ;
@@ -279,6 +280,54 @@ TEST_F(DriveStory, ASwitchInTheFirstStepOfANewScreenWinsOverTheSwitchThatOpenedI
     }
 }
 
+// A long chat whose first overflow is a tall bubble: dragged all the way down, the chat shows its
+// first message inside the view, and every later one lies inside the container.
+TEST_F(DriveStory, EveryMessageOfALongChatCanBeDraggedIntoView)
+{
+    const std::string tall = "おまえの願いをひとつだけかなえてやろう。そのかわり、おまえの大切なものをひとつもらう。"
+                             "さあ、よく考えて答えるがいい。";
+    std::string story = "modechange 1\nはじめまして。 left\npause\n";
+    for (int i = 0; i < 6; ++i) story += tall + (i % 2 ? " left" : " right") + "\npause\n";
+    writeScenario(story);
+    std::string script = "wait 1\n";
+    for (int i = 0; i < 6; ++i) script += "tap btnNextClick\nwait 0.6\n";
+    script += "dump\n";
+    // Finger down the chat view (20, 150, 600 x 435): the content follows it, towards the top.
+    for (int i = 0; i < 4; ++i) script += "drag 320 560 320 170\nwait 1\n";
+    script += "dump\n";
+    const DriveRun run = drive(script, options("1000000"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 2u) << run.errors;
+
+    const auto numbers = [](const std::string& views, const std::string& key) {
+        const size_t at = views.find("\"" + key + "\":[");
+        const char* start = views.c_str() + at + key.size() + 4;
+        char* end = nullptr;
+        const double first = std::strtod(start, &end);
+        return std::make_pair(first, std::strtod(end + 1, nullptr));
+    };
+    const std::string& newest = run.lines[0];
+    EXPECT_EQ(field(newest, "screen"), "\"AkumaTalkSceneLayer\"") << newest;
+    const std::string views = field(newest, "scrollViews");
+    const double viewHeight = numbers(views, "view").second, contentHeight = numbers(views, "content").second;
+    ASSERT_GT(contentHeight, viewHeight) << "the chat has grown: " << views;
+    EXPECT_DOUBLE_EQ(numbers(views, "offset").second, 0) << "scrolled to the newest message";
+
+    const std::string& top = run.lines[1];
+    const std::string dragged = field(top, "scrollViews");
+    const double offset = numbers(dragged, "offset").second;
+    EXPECT_DOUBLE_EQ(offset, viewHeight - contentHeight) << "dragged to the top of the chat: " << dragged;
+    std::vector<double> tops;
+    const std::string pane = field(top, "pane");
+    for (size_t at = pane.find("\"y\":"); at != std::string::npos; at = pane.find("\"y\":", at + 1))
+        tops.push_back(std::atof(pane.c_str() + at + 4));
+    ASSERT_EQ(tops.size(), 7u) << pane;
+    // The first message's first line lies inside the view (a line is 28 points and a little).
+    EXPECT_LE(offset + tops[0], viewHeight) << pane;
+    EXPECT_GE(offset + tops[0] - 36, 0) << pane;
+    for (double labelTop : tops) EXPECT_LE(labelTop, contentHeight) << pane;
+}
+
 TEST_F(DriveStory, VideoResultComesFromTheDriverThroughTheHostsThread)
 {
     writeScenario("modechange 5\n");
@@ -305,6 +354,35 @@ TEST_F(DriveStory, VideoResultComesFromTheDriverThroughTheHostsThread)
     EXPECT_EQ(field(rewarded, "notes"), "20") << rewarded;
     EXPECT_TRUE(contains(field(rewarded, "texts"), "全回復しました")) << rewarded;
     EXPECT_EQ(run.lines[4], "error: no video pending");
+}
+
+TEST_F(DriveStory, HouseAdServerOptionPointsTheBannerAtAnotherServer)
+{
+    testsupport::LocalHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.route("/ad/adandroid.txt", 200, "640,100," + server.url("/img/") + "\n");
+    writeScenario("modechange 5\n");
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    std::vector<std::string> withServer = options("1000000");
+    withServer.insert(withServer.end(), {"--house-ad-server", address});
+    // The recovery screen opens the banner; the list arrives on the HTTP worker.
+    std::string script = "wait 1\n";
+    for (int i = 0; i < 20; ++i) script += "frames 10\n";
+    const DriveRun run = drive(script + "dump\n", withServer);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(server.requestCount("/ad/adandroid.txt"), 1u) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "house adverts come from " + address + "/ad/adandroid.txt")) << run.errors;
+
+    for (const char* bad : {"ftp://127.0.0.1", "http://127.0.0.1/ad", "127.0.0.1:8080"}) {
+        SCOPED_TRACE(bad);
+        std::vector<std::string> refused = options("1000000");
+        refused.insert(refused.end(), {"--house-ad-server", bad});
+        const DriveRun failed = drive("dump\n", refused);
+        EXPECT_EQ(failed.status, 2);
+        EXPECT_TRUE(failed.lines.empty());
+        EXPECT_TRUE(contains(failed.errors, std::string("--house-ad-server needs a scheme and host")))
+            << failed.errors;
+    }
 }
 
 TEST(Drive, RefusesToRunWhenTheProjectIsNotBuilt)
