@@ -48,7 +48,10 @@ endif()
 
 # A `java` started by a test loads the instrumented native library into an uninstrumented program,
 # so the sanitizer's runtime has to be preloaded, first of all libraries. Tests start the java of
-# SANITIZER_JAVA_HOME, a JDK home whose bin/java does that and then runs the real one.
+# SANITIZER_JAVA_HOME, a JDK home whose bin/java does that and then runs the real one. Every
+# program of the build links the same shared runtime (gcc's default; clang links it statically
+# unless told), because a program that such a java starts (layoutc, run by the desktop host's
+# reload) inherits the preload, and two different runtimes in one process refuse to start.
 if(SANITIZE MATCHES "address")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=libclang_rt.asan-x86_64.so
@@ -62,6 +65,10 @@ if(SANITIZE MATCHES "address")
             "(install libclang-rt-14-dev for clang); java cannot load the instrumented library without it")
     endif()
     get_filename_component(SANITIZER_RUNTIME "${sanitizer_runtime}" REALPATH)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        get_filename_component(sanitizer_runtime_dir "${SANITIZER_RUNTIME}" DIRECTORY)
+        add_link_options(-shared-libsan "LINKER:-rpath,${sanitizer_runtime_dir}")
+    endif()
     set(SANITIZER_JAVA_HOME "${PROJECT_BINARY_DIR}/sanitized-jdk")
     configure_file("${CMAKE_CURRENT_LIST_DIR}/sanitized-java.in" "${SANITIZER_JAVA_HOME}/bin/java"
         @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
