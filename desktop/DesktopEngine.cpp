@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ads/CMyKoukoku.h"
+#include "desktop/DesktopReload.h"
 #include "desktop/DriverDump.h"
 #include "host/HostBridge.h"
 #include "desktop/DesktopNatives.h"
@@ -22,6 +23,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
 #include "engine/platform/DesktopRunLoop.h"
+#include "engine/platform/FileWatcher.h"
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/ObservedAudioBackend.h"
@@ -33,6 +35,8 @@ struct EngineArguments {
     bool headless = false;
     bool drive = false;
     bool surfaceOnly = false;
+    // The driver watches the asset folders only when asked; the window always does.
+    bool watch = false;
     bool clockGiven = false;
     long long clock = 0;
     // The surface's first size: pixels headless, screen units in a window.
@@ -87,6 +91,8 @@ bool parseArguments(const std::vector<std::string>& words, EngineArguments& argu
             arguments.headless = true;
         } else if (word == "--surface-only") {
             arguments.surfaceOnly = true;
+        } else if (word == "--watch") {
+            arguments.watch = true;
         } else if (word == "--assets" && hasValue) {
             arguments.assetFolders.push_back(words[++i]);
         } else if (word == "--size" && hasValue) {
@@ -211,6 +217,7 @@ int drive(engine::DesktopRunLoop& loop, engine::ObservedAudioBackend* audio)
     hooks.hostRecord = heldRecord;
     hooks.takeHostCalls = takeHostCalls;
     hooks.gameFields = addGameDumpFields;
+    hooks.reload = [] { return DesktopReload::run({}); };
     engine::HeadlessDriver driver(loop, hooks, audio);
     return driver.run(std::cin, std::cout);
 }
@@ -274,6 +281,13 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
     std::unique_ptr<engine::DesktopRunLoop> loop = engine::DesktopRunLoop::create(options);
     if (!loop) return 1;
     if (!loop->launchApplication()) return 1;
+
+    // Live reload: a changed asset is picked up by the folder watcher, F5 forces it.
+    loop->setReloadHook([] { DesktopReload::run({}); });
+    std::unique_ptr<engine::FileWatcher> watcher;
+    if (!arguments.drive || arguments.watch)
+        watcher = engine::FileWatcher::create(DesktopReload::watchedFolders(options.assetFolders),
+                                              [](const std::vector<std::string>& paths) { DesktopReload::run(paths); });
 
     int status = 0;
     if (arguments.drive) {

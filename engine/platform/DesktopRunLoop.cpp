@@ -219,7 +219,9 @@ bool DesktopRunLoop::pollEvents()
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE) {
+            if (event.key.keysym.sym == SDLK_F5) {
+                if (event.type == SDL_KEYDOWN && !event.key.repeat && reloadHook_) reloadHook_();
+            } else if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE) {
                 if (event.type == SDL_KEYUP)
                     dispatcher.dispatchKeyReleased(static_cast<int>(KeyCode::Back));
                 else if (!event.key.repeat)

@@ -40,6 +40,8 @@ public:
         std::function<std::vector<std::string>()> takeHostCalls;
         // The game's own dump fields (the screen, its state, the save record, ...).
         std::function<void(JsonFields& fields)> gameFields;
+        // Reads the assets again and rebuilds the shown screen; returns what failed, or "".
+        std::function<std::string()> reload;
     };
 
     // The loop and the audio observer are borrowed; `audio` may be null (no music or effects).

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
 #include "engine/base/FileUtils.h"
-#include "story/SceneManagement.h"
 #include "story/SceneModeTable.h"
 #include "story/kScenarioData.h"
 #include "storycheck/ScenarioSet.h"
@@ -47,6 +47,7 @@ bool isNumber(const std::string& token)
 // letters, close to one keyword. Returns that keyword, or null.
 const char* misspeltKeyword(const std::string& text)
 {
+    if (text.empty() || text[0] < 'a' || text[0] > 'z') return nullptr;
     const std::string word = text.substr(0, text.find(' '));
     if (word.size() < 4 || word.size() > 12) return nullptr;
     for (char c : word)
@@ -70,13 +71,15 @@ public:
     FileRules(int fileNo, const kScenarioData& data, ScreenAssets& screens, std::vector<Finding>& findings)
         : fileNo_(fileNo), data_(data), screens_(screens), findings_(findings)
     {
-        // getNextPtr searches the manager's current script.
-        search_.scenarioData = const_cast<kScenarioData*>(&data);
         for (const auto& tokens : data.lines) {
             if (tokens[0] != "choices") continue;
             for (size_t i : {size_t{2}, size_t{4}})
                 if (i < tokens.size()) labels_.insert(tokens[i]);
         }
+        // Where each named label stands: the lines that are exactly that one token, which is
+        // what the game's label search (getNextPtr) matches.
+        for (size_t i = 0; i < data.lines.size(); ++i)
+            if (data.lines[i].size() == 1 && labels_.count(data.lines[i][0])) labelLines_[data.lines[i][0]].push_back(int(i));
     }
 
     void run()
@@ -208,9 +211,9 @@ private:
                     add(Severity::Error, "missing-label", "the " + which + " label of the choice is empty");
                 continue;
             }
-            const int found = search_.getNextPtr(label, line_ + 1);
+            const int found = labelAt(label, line_ + 1);
             if (found < 0) {
-                const int before = search_.getNextPtr(label, 0);
+                const int before = labelAt(label, 0);
                 if (before >= 0 && before < line_) {
                     add(Severity::Error, "label-before-choice",
                         "choice label \"" + label + "\" is only at line " + std::to_string(before + 1) +
@@ -221,7 +224,7 @@ private:
                 }
                 continue;
             }
-            const int second = search_.getNextPtr(label, found + 1);
+            const int second = labelAt(label, found + 1);
             if (second >= 0) {
                 add(Severity::Warning, "duplicate-label",
                     "choice label \"" + label + "\" is at line " + std::to_string(found + 1) + " and again at line " +
@@ -235,8 +238,17 @@ private:
     const kScenarioData& data_;
     ScreenAssets& screens_;
     std::vector<Finding>& findings_;
+    // The first line at or after start that is the label; -1 if none.
+    int labelAt(const std::string& label, int start) const
+    {
+        const auto found = labelLines_.find(label);
+        if (found == labelLines_.end()) return -1;
+        const auto at = std::lower_bound(found->second.begin(), found->second.end(), start);
+        return at == found->second.end() ? -1 : *at;
+    }
+
     std::set<std::string> labels_;
-    SceneManagement search_;
+    std::map<std::string, std::vector<int>> labelLines_;
     int line_ = 0;
 };
 

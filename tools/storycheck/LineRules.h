@@ -2,8 +2,8 @@
 // non-numeric arguments, choices and their labels, modes outside the mode table, and files,
 // pictures and sounds a line names that the assets do not hold.
 //
-// Labels are looked up with the game's own search (SceneManagement::getNextPtr), so a label is
-// found exactly when a choice would find it. Modes are looked up in the game's mode table, which
+// A label is found as the game's label search (SceneManagement::getNextPtr) finds it: the first
+// line after the choice that is exactly that one token. Modes are looked up in the game's mode table, which
 // must be filled before check runs.
 #pragma once
 

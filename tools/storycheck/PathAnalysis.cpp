@@ -14,24 +14,42 @@ struct Reach {
     bool reached = false;
     int minTaps = INT_MAX, maxTaps = 0, minReads = INT_MAX, maxReads = 0;
     double routes = 0;
-    std::vector<int> files, modes;  // sorted, each once
 };
 
-void mergeSorted(std::vector<int>& into, const std::vector<int>& from)
-{
-    if (from.empty()) return;
-    std::vector<int> merged;
-    merged.reserve(into.size() + from.size());
-    std::set_union(into.begin(), into.end(), from.begin(), from.end(), std::back_inserter(merged));
-    into.swap(merged);
-}
+// One set of small integers (file numbers, modes) per node, as bits over a dense numbering of
+// the values that occur, in one flat array.
+class NodeSets {
+public:
+    NodeSets(const std::vector<int>& values, size_t nodes)
+        : values_(values)
+    {
+        std::sort(values_.begin(), values_.end());
+        values_.erase(std::unique(values_.begin(), values_.end()), values_.end());
+        words_ = (values_.size() + 63) / 64;
+        bits_.assign(nodes * words_, 0);
+    }
+    void add(size_t node, int value)
+    {
+        const size_t i = size_t(std::lower_bound(values_.begin(), values_.end(), value) - values_.begin());
+        bits_[node * words_ + i / 64] |= uint64_t{1} << (i % 64);
+    }
+    void merge(size_t into, size_t from)
+    {
+        for (size_t w = 0; w < words_; ++w) bits_[into * words_ + w] |= bits_[from * words_ + w];
+    }
+    std::vector<int> members(size_t node) const
+    {
+        std::vector<int> out;
+        for (size_t i = 0; i < values_.size(); ++i)
+            if (bits_[node * words_ + i / 64] >> (i % 64) & 1) out.push_back(values_[i]);
+        return out;
+    }
 
-std::vector<int> sortedOnce(std::vector<int> values)
-{
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    return values;
-}
+private:
+    std::vector<int> values_;
+    size_t words_ = 0;
+    std::vector<uint64_t> bits_;
+};
 
 // Strongly connected components, iteratively (a story may have tens of thousands of states).
 std::vector<int> components(const StoryGraph& graph, int& count)
@@ -178,12 +196,18 @@ WalkSummary PathAnalysis::analyse(const StoryGraph& graph, std::vector<Finding>&
     std::vector<char> backEdge;
     const std::vector<int> order = forwardOrder(graph, backEdge);
     std::vector<Reach> reach(graph.nodes.size());
+    std::vector<int> fileValues{graph.nodes[graph.start].key.fileNo}, modeValues{graph.nodes[graph.start].key.mode};
+    for (const StoryEdge& edge : graph.edges) {
+        fileValues.insert(fileValues.end(), edge.files.begin(), edge.files.end());
+        modeValues.insert(modeValues.end(), edge.modes.begin(), edge.modes.end());
+    }
+    NodeSets files(fileValues, graph.nodes.size()), modes(modeValues, graph.nodes.size());
     Reach& start = reach[graph.start];
     start.reached = true;
     start.minTaps = start.minReads = 0;
     start.routes = 1;
-    start.files = {graph.nodes[graph.start].key.fileNo};
-    start.modes = {graph.nodes[graph.start].key.mode};
+    files.add(graph.start, graph.nodes[graph.start].key.fileNo);
+    modes.add(graph.start, graph.nodes[graph.start].key.mode);
     for (int node : order) {
         const Reach& from = reach[node];
         for (int e : graph.out[node]) {
@@ -196,10 +220,10 @@ WalkSummary PathAnalysis::analyse(const StoryGraph& graph, std::vector<Finding>&
             to.minReads = std::min(to.minReads, from.minReads + edge.reads);
             to.maxReads = std::max(to.maxReads, from.maxReads + edge.reads);
             to.routes += from.routes;
-            mergeSorted(to.files, from.files);
-            mergeSorted(to.files, sortedOnce(edge.files));
-            mergeSorted(to.modes, from.modes);
-            mergeSorted(to.modes, sortedOnce(edge.modes));
+            files.merge(edge.to, node);
+            modes.merge(edge.to, node);
+            for (int file : edge.files) files.add(edge.to, file);
+            for (int mode : edge.modes) modes.add(edge.to, mode);
         }
     }
 
@@ -216,8 +240,8 @@ WalkSummary PathAnalysis::analyse(const StoryGraph& graph, std::vector<Finding>&
         path.minReads = r.minReads;
         path.maxReads = r.maxReads;
         path.routes = r.routes;
-        path.files = r.files;
-        path.modes = r.modes;
+        path.files = files.members(node);
+        path.modes = modes.members(node);
         if (path.fileNo < 0) {
             path.fileNo = here.key.fileNo;
             path.line = here.key.lineNo + 1;

@@ -1,5 +1,6 @@
 #include "storycheck/StoryWalk.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -56,11 +57,17 @@ bool takesFirstStep(const kSceneMgr& state)
 
 size_t WalkKeyHash::operator()(const WalkKey& key) const
 {
-    size_t hash = 1469598103934665603ull;
+    // Each word folded in and mixed through splitmix64's finaliser, so that neighbouring lines
+    // of one file spread over the whole table.
+    uint64_t hash = 0;
     for (int32_t word : {key.fileNo, key.lineNo, key.mode, key.gejiMax, key.gejiCount, key.gejiTarget,
-                         int32_t(key.choosing)})
-        hash = (hash ^ uint32_t(word)) * 1099511628211ull;
-    return hash;
+                         int32_t(key.choosing)}) {
+        hash += uint32_t(word) + 0x9E3779B97F4A7C15ull;
+        hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ull;
+        hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBull;
+        hash ^= hash >> 31;
+    }
+    return size_t(hash);
 }
 
 StoryWalk::StoryWalk(const ScenarioSet& story, std::vector<Finding>& findings)
@@ -83,7 +90,10 @@ int StoryWalk::nodeFor(const WalkKey& key, int stopFile, int stopLine, const std
     node.end = key.mode == kEndingMode ? NodeEnd::Ending : NodeEnd::None;
     node.stopFile = stopFile;
     node.stopLine = stopLine;
-    node.text = text;
+    // The map shows the start of it only; the cut falls between two UTF-8 characters.
+    size_t cut = std::min(text.size(), size_t{96});
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    node.text = text.substr(0, cut);
     graph_.nodes.push_back(std::move(node));
     graph_.out.emplace_back();
     ids_.emplace(key, id);
@@ -160,11 +170,14 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
                        std::string& text, bool readerStep)
 {
     int previous = fromFile;
+    std::vector<char>* marks = nullptr;
     const StepTrace::Result trace = trace_.follow(fromFile, fromLine, [&](int file, int line) {
-        std::vector<char>& lines = reached_[file];
-        if (lines.empty())
-            if (const kScenarioData* data = story_.data(file)) lines.resize(data->lines.size());
-        if (static_cast<size_t>(line) < lines.size()) lines[line] = 1;
+        if (!marks || file != previous) {
+            marks = &reached_[file];
+            if (marks->empty())
+                if (const kScenarioData* data = story_.data(file)) marks->resize(data->lines.size());
+        }
+        if (static_cast<size_t>(line) < marks->size()) (*marks)[line] = 1;
         if (file != previous) result.files.push_back(file);
         previous = file;
     });
@@ -224,6 +237,14 @@ bool StoryWalk::step(Step& result, const std::function<std::string()>& run, int 
 
 StoryGraph StoryWalk::run()
 {
+    size_t lines = 0;
+    for (int fileNo : story_.fileNumbers())
+        if (const kScenarioData* data = story_.data(fileNo)) lines += data->lines.size();
+    // About one state a reader waits in for every two lines.
+    ids_.reserve(lines / 2 + 16);
+    graph_.nodes.reserve(lines / 2 + 16);
+    graph_.out.reserve(lines / 2 + 16);
+    graph_.edges.reserve(lines / 2 + 16);
     CSaveData::initialData(saveData);
     manager_.load(true, true);
     engine::AutoreleasePool::getInstance().drain();
