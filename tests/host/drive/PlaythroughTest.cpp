@@ -371,6 +371,13 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         const Shot shot(shots_.file("furi.png"));
         ASSERT_TRUE(shot.loaded());
         expectPaneInView(shot, {20, 150, 600, 435}, pane(at["furi"]), 18);
+        // The character picture fits between the pane's panel (top at 605) and the screen's top,
+        // with the screen's background in a band above and below it.
+        const auto background = [](const uint8_t* p) { return p[0] == 250 && p[1] == 238 && p[2] == 226; };
+        EXPECT_EQ(shot.count(150, 606, 490, 610, background), 340 * 4) << "the picture reaches the panel";
+        EXPECT_EQ(shot.count(150, 955, 490, 960, background), 340 * 5) << "the picture reaches the top";
+        EXPECT_GT(shot.count(150, 610, 490, 955, [](const uint8_t* p) { return p[2] > 200 && p[0] < 200; }), 20000)
+            << "the picture's sky";
     }
     {
         SCOPED_TRACE("message window");
@@ -422,6 +429,16 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         EXPECT_EQ(shot.count(0, 0, 640, 250, ruled) + shot.count(0, 900, 640, 960, ruled), 0)
             << "notes lie in x 50-699, y 250-849";
         EXPECT_GT(shot.count(220, 200, 420, 240, dark), 100) << "the stock";
+        // The video button (x 50-330): its white icon at the left end, then a gap of clear columns,
+        // then its white title.
+        std::vector<bool> white;
+        for (int x = 50; x < 330; ++x)
+            white.push_back(shot.count(x, 40, x + 1, 105, [](const uint8_t* p) { return p[0] > 245 && p[1] > 245 && p[2] > 245; }) > 0);
+        const auto icon = std::find(white.begin(), white.end(), true);
+        const auto gap = std::find(icon, white.end(), false);
+        const auto title = std::find(gap, white.end(), true);
+        ASSERT_NE(title, white.end()) << "an icon and a title";
+        EXPECT_GE(title - gap, 12) << "columns between the icon and the title";
     }
     {
         SCOPED_TRACE("devil talk");
