@@ -12,9 +12,12 @@
 #include "storycheck/ScenarioSet.h"
 #include "storycheck/ScreenAssets.h"
 #include "storycheck/StoryWalk.h"
+#include "story/kScenarioData.h"
 
 namespace storycheck {
 namespace {
+
+constexpr int kFreshMode = 0;
 
 // The game's mode table with each row's layout and class, but building no screen: a switch then
 // only stores the mode, which is all the walk needs.
@@ -62,6 +65,13 @@ bool StoryCheck::run(const CheckOptions& options, CheckResult& result, std::stri
     result = CheckResult();
     ScreenAssets screens;
     LineRules::check(story, screens, result.findings);
+    // Without a first line "modechange" the story opens on the screen of a fresh record's mode.
+    const kScenarioData* first = story.data(0);
+    if (first && !(first->isCommand[0] && first->lines[0][0] == "modechange")) {
+        for (const std::string& problem : screens.missing(kFreshMode))
+            result.findings.push_back(Finding{0, 1, 1, Severity::Error, "missing-screen-asset",
+                                              "the first screen (mode " + std::to_string(kFreshMode) + "): " + problem});
+    }
 
     StoryWalk walk(story, result.findings);
     result.graph = walk.run();

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <vector>
 #include <set>
 #include <sys/wait.h>
 #include <tuple>
@@ -142,8 +143,12 @@ std::string StoryMap::dot(const CheckResult& result)
             label = "ending";
             shape = ", shape=doubleoctagon";
         } else {
-            label = "scenario" + std::to_string(head.key.fileNo) + ".txt:" + std::to_string(head.key.lineNo + 1);
-            if (last.key.lineNo != head.key.lineNo) label += "-" + std::to_string(last.key.lineNo + 1);
+            // The lines where the section's steps stop.
+            auto stop = [](const StoryNode& n) {
+                return (n.stopFile == n.key.fileNo && n.stopLine >= 0 ? n.stopLine : n.key.lineNo) + 1;
+            };
+            label = "scenario" + std::to_string(head.key.fileNo) + ".txt:" + std::to_string(stop(head));
+            if (stop(last) != stop(head)) label += "-" + std::to_string(stop(last));
             label += "\n" + std::string(style.name) + " (mode " + std::to_string(head.key.mode) + ")";
             if (!text.empty()) label += "\n" + text;
             if (last.end == NodeEnd::DeadEnd) label += "\nDEAD END";
@@ -159,21 +164,20 @@ std::string StoryMap::dot(const CheckResult& result)
     for (const StoryEdge& edge : graph.edges) {
         const int from = sections.of(edge.from), to = sections.of(edge.to);
         if (from == to && edge.to != sections.heads[to]) continue;
-        std::string label, style;
+        std::vector<std::string> parts;
+        std::string style;
         if (edge.kind == StoryEdge::Kind::Choice) {
-            label = edge.title;
+            parts.push_back(edge.title);
             style = "color=\"#a0329b\", fontcolor=\"#a0329b\"";
         } else if (!edge.modes.empty()) {
-            label = "mode " + std::to_string(edge.modes.back());
             style = "style=bold";
         } else if (!edge.files.empty()) {
-            label = "file " + std::to_string(edge.files.back());
             style = "style=dashed";
         }
-        if (edge.kind == StoryEdge::Kind::Choice && !edge.modes.empty())
-            label += "\nmode " + std::to_string(edge.modes.back());
-        if (edge.kind == StoryEdge::Kind::Choice && !edge.files.empty())
-            label += "\nfile " + std::to_string(edge.files.back());
+        if (!edge.files.empty()) parts.push_back("file " + std::to_string(edge.files.back()));
+        if (!edge.modes.empty()) parts.push_back("mode " + std::to_string(edge.modes.back()));
+        std::string label;
+        for (const std::string& part : parts) label += (label.empty() ? "" : "\n") + part;
         if (!drawn.insert({from, to, label}).second) continue;
         out += "  s" + std::to_string(from) + " -> s" + std::to_string(to);
         std::string attributes = label.empty() ? "" : "label=" + quoted(label);

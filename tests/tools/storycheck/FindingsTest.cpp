@@ -97,6 +97,21 @@ TEST(StoryCheckRules, FindingsAreIndependent)
     EXPECT_EQ(storychecktest::places(result), expected);
 }
 
+// Assets that hold only pictures and sounds: every screen the story opens lacks its layout.
+TEST(StoryCheckRules, ScreensWithoutTheirAssetsAreNamed)
+{
+    const std::vector<std::string> noLayouts = {std::string(STORY_SOURCE_ASSETS_DIR) + "/sounds",
+                                                std::string(STORY_SOURCE_ASSETS_DIR) + "/pictures"};
+    const storycheck::CheckResult result =
+        storychecktest::check({{0, {"あ", "pause", "modechange 10"}}}, &noLayouts);
+    std::vector<std::string> missing;
+    for (const storycheck::Finding& f : result.findings)
+        if (f.rule == "missing-screen-asset") missing.push_back(std::to_string(f.line) + ": " + f.message);
+    EXPECT_EQ(missing, (std::vector<std::string>{
+                           "1: the first screen (mode 0): the layout \"FuriSceneLayer.ccbi\" is not among the assets",
+                           "3: modechange 10: the layout \"EndingSceneLayer.ccbi\" is not among the assets"}));
+}
+
 TEST(StoryCheckRules, EditDistanceCountsASwapAsOneSlip)
 {
     EXPECT_EQ(storycheck::LineRules::editDistance("pasue", "pause"), 1);

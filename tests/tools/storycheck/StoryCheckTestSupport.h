@@ -35,13 +35,14 @@ inline void writeStory(const testsupport::TemporaryFolder& folder, const Story& 
     }
 }
 
-inline storycheck::CheckResult check(const Story& story)
+// The story checked against the sample's assets, or against `assetFolders` when given.
+inline storycheck::CheckResult check(const Story& story, const std::vector<std::string>* assetFolders = nullptr)
 {
     testsupport::TemporaryFolder folder("storycheck-test");
     writeStory(folder, story);
     storycheck::CheckOptions options;
     options.scenarioFolder = folder.path();
-    options.assetFolders = sampleAssetFolders();
+    options.assetFolders = assetFolders ? *assetFolders : sampleAssetFolders();
     storycheck::CheckResult result;
     std::string error;
     EXPECT_TRUE(storycheck::StoryCheck::run(options, result, error)) << error;
