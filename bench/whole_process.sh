@@ -1,7 +1,8 @@
 #!/bin/bash
 # The whole game as one process, as a player's device runs it: the headless driver (JVM, native
 # library, GL through llvmpipe with LP_NUM_THREADS=0, so the software renderer draws on the
-# engine thread) on a generated long story in the flashback screen, one paragraph a tap.
+# engine thread) on a generated long story in the flashback screen, one paragraph a tap (a touch
+# on its button, as a finger gives it, so no driver lookup is timed).
 #
 # It prints:
 #   start        milliseconds from starting ./drive until the first paragraph is on screen
@@ -78,7 +79,7 @@ tap_to() {
     local target=$1 batch
     while (( shown < target )); do
         batch=$(( target - shown > 500 ? 500 : target - shown ))
-        for (( i = 0; i < batch; ++i )); do printf 'tap btnNextClick\nframes 1\n'; done >&"${DRIVER[1]}"
+        for (( i = 0; i < batch; ++i )); do printf 'touch 320 50\nframes 1\n'; done >&"${DRIVER[1]}"
         shown=$(( shown + batch ))
         settle
     done
@@ -114,7 +115,7 @@ tap_cost() {
     local trip costs=()
     trip=$(round_trip)
     for (( n = 0; n < TAPS; ++n )); do
-        costs+=("$(timed "tap btnNextClick")")
+        costs+=("$(timed "touch 320 50")")
         settle "frames 2"
         shown=$(( shown + 1 ))
     done
