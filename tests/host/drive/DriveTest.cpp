@@ -385,6 +385,31 @@ TEST_F(DriveStory, HouseAdServerOptionPointsTheBannerAtAnotherServer)
     }
 }
 
+TEST(Drive, RefusesToStartWhenTheSaveFolderCannotHoldTheRecord)
+{
+    testsupport::TemporaryFolder folder("drive-save-check");
+    folder.write("plain-file", "not a folder");
+    std::filesystem::create_directories(folder.path() + "/blocked/savedat.sav");
+    const struct {
+        const char* name;
+        std::string saveDir;
+        std::string reason;
+    } cases[] = {
+        {"a file, not a folder", folder.path() + "/plain-file", "plain-file exists and is not a folder"},
+        {"the record's name taken by a folder", folder.path() + "/blocked",
+         "blocked/savedat.sav is a folder, so the record cannot be written there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriveRun run = drive("dump\n", {"--save-dir", c.saveDir});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.lines.empty());
+        EXPECT_TRUE(contains(run.errors, "the story cannot be saved: ")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.reason)) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "--save-dir naming a folder that can be written")) << run.errors;
+    }
+}
+
 TEST(Drive, RefusesToRunWhenTheProjectIsNotBuilt)
 {
     testsupport::TemporaryFolder empty("drive-unbuilt");
