@@ -3,7 +3,11 @@
 #   ./build.sh          install missing Debian packages, configure and build
 #   ./build.sh test     the same, then run every test through CTest
 #   ./build.sh play     the same, then play the sample story in a window; the story is saved in
-#                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides)
+#                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides);
+#                       `./build.sh play --size WxH` opens the window at W x H screen units
+#   ./build.sh sanitize with clang: every test, and a short run of each fuzz target, in a build
+#                       with AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR-asan), then
+#                       the suites without a JVM under ThreadSanitizer (BUILD_DIR-tsan)
 # BUILD_DIR (default: build) chooses the build folder; BUILD_TYPE (default: RelWithDebInfo) its type.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,14 +15,16 @@ ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 COMMAND=${1:-build}
+[ $# -gt 0 ] && shift
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# install_packages [LIST...]: the packages of deps/debian-packages.txt and of each further list.
 install_packages() {
     local wanted missing=()
-    mapfile -t wanted < <(grep -v -E '^\s*(#|$)' deps/debian-packages.txt)
+    mapfile -t wanted < <(cat deps/debian-packages.txt "$@" | grep -v -E '^\s*(#|$)')
     local pkg status
     for pkg in "${wanted[@]}"; do
         status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
@@ -31,11 +37,37 @@ install_packages() {
     fi
 }
 
-configure_and_build() {
-    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE"
+# configure [DIR [CMAKE ARGUMENTS...]]: configures DIR (default: BUILD_DIR) once.
+configure() {
+    local dir=${1:-$BUILD_DIR}
+    shift || true
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@"
     fi
+}
+
+configure_and_build() {
+    configure
     cmake --build "$BUILD_DIR"
+}
+
+# The suites without a JVM that run under ThreadSanitizer: they own the threads of the engine (the
+# engine-thread queue, the HTTP worker, the audio back end) and the race of the video request.
+TSAN_TARGETS=(test_engine_base test_engine_audio test_engine_network test_android_tsan)
+TSAN_TESTS='^(engine_base|engine_audio|engine_network|android_tsan)\.'
+
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer (the fuzz targets' short
+# runs included), then the threaded suites with ThreadSanitizer. Both builds use clang, which has
+# libFuzzer; any report fails its test.
+sanitize() {
+    local asan_dir=$BUILD_DIR-asan tsan_dir=$BUILD_DIR-tsan
+    export CC=clang CXX=clang++
+    configure "$asan_dir" -DSANITIZE=address,undefined
+    cmake --build "$asan_dir"
+    ctest --test-dir "$asan_dir" --output-on-failure -j "$(nproc)"
+    configure "$tsan_dir" -DSANITIZE=thread
+    cmake --build "$tsan_dir" --target "${TSAN_TARGETS[@]}"
+    ctest --test-dir "$tsan_dir" --output-on-failure -j "$(nproc)" -R "$TSAN_TESTS"
 }
 
 # The desktop host with the built library in a window. The save folder is the player's own, so the
@@ -49,7 +81,7 @@ play() {
     local options=()
     if [ -f "$BUILD_DIR/host/storyhost.jvm-options" ]; then options=("@$BUILD_DIR/host/storyhost.jvm-options"); fi
     "$java" "${options[@]}" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
-        --save-dir "$save_dir"
+        --save-dir "$save_dir" "$@"
 }
 
 case "$COMMAND" in
@@ -65,10 +97,14 @@ case "$COMMAND" in
     play)
         install_packages
         configure_and_build
-        play
+        play "$@"
+        ;;
+    sanitize)
+        install_packages deps/sanitize-packages.txt
+        sanitize
         ;;
     *)
-        echo "build.sh: unknown command '$COMMAND' (use: build, test, play)" >&2
+        echo "build.sh: unknown command '$COMMAND' (use: build, test, play, sanitize)" >&2
         exit 2
         ;;
 esac

@@ -2,9 +2,13 @@
 // scroll view 540 x 450 with the scroll bar beside it), and the 200-character paragraph they add.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "engine/base/FileUtils.h"
+#include "engine/platform/DesktopRunLoop.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -13,6 +17,29 @@
 #include "ui/TableViewCustom.h"
 
 namespace panebench {
+
+// Median seconds of one frame of the run loop over `frames` frames, after 10 unmeasured ones:
+// other processes on the machine make a few frames slow, the median stays. A frame is a step
+// (drawn when something changed) or, with `drawEveryFrame`, a step and a draw of the whole scene
+// whether it changed or not; then the swap.
+inline double medianFrameSeconds(engine::DesktopRunLoop& loop, int frames, bool drawEveryFrame = false)
+{
+    using Clock = std::chrono::steady_clock;
+    auto frame = [&] {
+        if (!loop.step(engine::DesktopRunLoop::kFrameSeconds) && drawEveryFrame) loop.draw();
+        loop.present();
+    };
+    for (int i = 0; i < 10; ++i) frame();
+    std::vector<double> seconds;
+    seconds.reserve(size_t(frames));
+    for (int i = 0; i < frames; ++i) {
+        const auto start = Clock::now();
+        frame();
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + frames / 2, seconds.end());
+    return seconds[size_t(frames / 2)];
+}
 
 // The project's asset folders, found from this file's place in the project.
 inline std::string assetFolder(const std::string& kind)

@@ -10,8 +10,6 @@
 // the ratio.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -21,29 +19,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kFramesPerPhase = 600;
-
-// Median seconds of one frame over `frames` frames: other processes on the machine make a few
-// frames slow, the median stays.
-double timeFrames(engine::DesktopRunLoop& loop, int frames)
-{
-    for (int i = 0; i < 10; ++i) {
-        loop.step(engine::DesktopRunLoop::kFrameSeconds);
-        loop.present();
-    }
-    std::vector<double> seconds;
-    seconds.reserve(size_t(frames));
-    for (int i = 0; i < frames; ++i) {
-        const auto start = Clock::now();
-        loop.step(engine::DesktopRunLoop::kFrameSeconds);
-        loop.present();
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::nth_element(seconds.begin(), seconds.begin() + frames / 2, seconds.end());
-    return seconds[size_t(frames / 2)];
-}
 
 void paneFrame(benchmark::State& state)
 {
@@ -62,14 +38,14 @@ void paneFrame(benchmark::State& state)
         {
             panebench::PaneScreen screen;
             screen.fill(10, text);
-            firstFew = timeFrames(*loop, kFramesPerPhase);
+            firstFew = panebench::medianFrameSeconds(*loop, kFramesPerPhase);
             screen.fill(10000 - 10, text);
-            many = timeFrames(*loop, kFramesPerPhase);
+            many = panebench::medianFrameSeconds(*loop, kFramesPerPhase);
             shown = screen.msgContainer->getChildrenCount();
         }
         panebench::PaneScreen screen;
         screen.fill(10, text);
-        few = (firstFew + timeFrames(*loop, kFramesPerPhase)) / 2;
+        few = (firstFew + panebench::medianFrameSeconds(*loop, kFramesPerPhase)) / 2;
     }
     state.counters["frame_10_us"] = few * 1e6;
     state.counters["frame_10000_us"] = many * 1e6;

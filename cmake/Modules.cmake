@@ -49,15 +49,19 @@ function(add_test_suite name)
         return()
     endif()
     add_executable(test_${name} ${sources})
+    if(SANITIZE MATCHES "address")
+        target_sources(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/KeepLibrariesLoaded.cpp")
+    endif()
     target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(test_${name} PRIVATE
         PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    set(environment ${ARG_ENVIRONMENT} ${SANITIZER_TEST_ENVIRONMENT})
     gtest_discover_tests(test_${name}
         DISCOVERY_MODE PRE_TEST
         TEST_PREFIX "${name}."
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+        PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # add_subdirectories_present(folder...): adds each folder that has a CMakeLists.txt.

@@ -5,6 +5,7 @@
 // standard input (see HeadlessDriver).
 #include <jni.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/CMyKoukoku.h"
+#include "desktop/DesktopReload.h"
 #include "desktop/DriverDump.h"
 #include "host/HostBridge.h"
 #include "desktop/DesktopNatives.h"
@@ -21,6 +24,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
 #include "engine/platform/DesktopRunLoop.h"
+#include "engine/platform/FileWatcher.h"
 #include "engine/platform/HeadlessDriver.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/ObservedAudioBackend.h"
@@ -32,10 +36,31 @@ struct EngineArguments {
     bool headless = false;
     bool drive = false;
     bool surfaceOnly = false;
+    // The driver watches the asset folders only when asked; the window always does.
+    bool watch = false;
     bool clockGiven = false;
     long long clock = 0;
+    // The surface's first size: pixels headless, screen units in a window.
+    int width = 640;
+    int height = 960;
     std::vector<std::string> assetFolders;
+    std::string houseAdServer;  // empty: the build's server
 };
+
+// "WxH" with each side 1 to kMaxSide.
+bool parseSize(const std::string& value, int& width, int& height)
+{
+    constexpr long kMaxSide = 8192;
+    char* end = nullptr;
+    const long w = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != 'x') return false;
+    const char* heightText = end + 1;
+    const long h = std::strtol(heightText, &end, 10);
+    if (end == heightText || *end != '\0' || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
 
 std::vector<std::string> toStrings(JNIEnv* env, jobjectArray array)
 {
@@ -67,8 +92,24 @@ bool parseArguments(const std::vector<std::string>& words, EngineArguments& argu
             arguments.headless = true;
         } else if (word == "--surface-only") {
             arguments.surfaceOnly = true;
+        } else if (word == "--watch") {
+            arguments.watch = true;
         } else if (word == "--assets" && hasValue) {
             arguments.assetFolders.push_back(words[++i]);
+        } else if (word == "--size" && hasValue) {
+            const std::string& value = words[++i];
+            if (!parseSize(value, arguments.width, arguments.height)) {
+                engine::log("engine: --size needs WIDTHxHEIGHT, each 1 to 8192, not '%s'", value.c_str());
+                return false;
+            }
+        } else if (word == "--house-ad-server" && hasValue) {
+            arguments.houseAdServer = words[++i];
+            if (!CMyKoukoku::isServerAddress(arguments.houseAdServer)) {
+                engine::log("engine: --house-ad-server needs a scheme and host such as http://127.0.0.1:8080 or "
+                            "https://ads.example.com (http or https, no path, no trailing /), not '%s'",
+                            arguments.houseAdServer.c_str());
+                return false;
+            }
         } else if (word == "--clock" && hasValue) {
             const std::string& value = words[++i];
             char* end = nullptr;
@@ -177,6 +218,7 @@ int drive(engine::DesktopRunLoop& loop, engine::ObservedAudioBackend* audio)
     hooks.hostRecord = heldRecord;
     hooks.takeHostCalls = takeHostCalls;
     hooks.gameFields = addGameDumpFields;
+    hooks.reload = [] { return DesktopReload::run({}); };
     engine::HeadlessDriver driver(loop, hooks, audio);
     return driver.run(std::cin, std::cout);
 }
@@ -202,6 +244,8 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         // surface with its back end, then an exit without starting the application.
         engine::DesktopRunOptions options;
         options.headless = arguments.headless;
+        options.width = arguments.width;
+        options.height = arguments.height;
         return engine::DesktopRunLoop::create(options) ? 0 : 1;
     }
 
@@ -218,11 +262,17 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         engine::WallClock::setFixed(static_cast<time_t>(arguments.clock));
     }
 
+    if (!arguments.houseAdServer.empty()) {
+        CMyKoukoku::setHouseAdServer(arguments.houseAdServer);
+        engine::log("engine: house adverts come from %s", CMyKoukoku::getHouseAdListUrl());
+    }
     storyAppInit(env);
 
     engine::DesktopRunOptions options;
     options.title = "Story";
     options.headless = arguments.headless;
+    options.width = arguments.width;
+    options.height = arguments.height;
     // Tests set this to have every frame skipped as unchanged checked against the last one drawn.
     const char* check = std::getenv("STORY_CHECK_UNCHANGED_FRAMES");
     options.checkUnchangedFrames = check && *check && std::string(check) != "0";
@@ -232,6 +282,13 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
     std::unique_ptr<engine::DesktopRunLoop> loop = engine::DesktopRunLoop::create(options);
     if (!loop) return 1;
     if (!loop->launchApplication()) return 1;
+
+    // Live reload: a changed asset is picked up by the folder watcher, F5 forces it.
+    loop->setReloadHook([] { DesktopReload::run({}); });
+    std::unique_ptr<engine::FileWatcher> watcher;
+    if (!arguments.drive || arguments.watch)
+        watcher = engine::FileWatcher::create(DesktopReload::watchedFolders(options.assetFolders),
+                                              [](const std::vector<std::string>& paths) { DesktopReload::run(paths); });
 
     int status = 0;
     if (arguments.drive) {
@@ -247,4 +304,11 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
 extern "C" JNIEXPORT void JNICALL STORY_HOST_NATIVE(stopEngine)(JNIEnv*, jclass)
 {
     engine::DesktopRunLoop::requestStop();
+}
+
+extern "C" JNIEXPORT void JNICALL STORY_HOST_NATIVE(exitNow)(JNIEnv*, jclass, jint status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }

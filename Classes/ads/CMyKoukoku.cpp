@@ -1,5 +1,7 @@
 #include "ads/CMyKoukoku.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -52,9 +54,48 @@ int whole(const char* text)
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kListPath = "/ad/adandroid.txt";
+
+// Set once at start-up, before any banner asks for the address.
+std::string& houseAdListOverride()
+{
+    static std::string address;
+    return address;
+}
+
+}  // namespace
+
 const char* CMyKoukoku::getHouseAdListUrl()
 {
-    return HOUSE_AD_LIST_URL;
+    const std::string& override = houseAdListOverride();
+    return override.empty() ? HOUSE_AD_LIST_URL : override.c_str();
+}
+
+bool CMyKoukoku::isServerAddress(const std::string& server)
+{
+    size_t at = 0;
+    if (server.compare(0, 7, "http://") == 0) at = 7;
+    else if (server.compare(0, 8, "https://") == 0) at = 8;
+    else return false;
+    const size_t hostStart = at;
+    while (at < server.size() && (std::isalnum(static_cast<unsigned char>(server[at])) || server[at] == '.'
+                                  || server[at] == '-'))
+        ++at;
+    if (at == hostStart) return false;
+    if (at == server.size()) return true;
+    if (server[at] != ':' || at + 1 == server.size()) return false;
+    for (++at; at < server.size(); ++at)
+        if (!std::isdigit(static_cast<unsigned char>(server[at]))) return false;
+    return true;
+}
+
+bool CMyKoukoku::setHouseAdServer(const std::string& server)
+{
+    if (!isServerAddress(server)) return false;
+    houseAdListOverride() = server + kListPath;
+    return true;
 }
 
 CMyKoukoku* CMyKoukoku::createWithAuto()
@@ -127,8 +168,21 @@ void CMyKoukoku::runHttpConnection(const char* address, const char* tag)
     engine::HttpRequest* request = engine::HttpRequest::create();
     request->setUrl(address);
     request->setTag(tag);
-    request->setMaxBodySize(std::strcmp(tag, kListTag) == 0 ? engine::HttpRequest::kListBodyLimit
-                                                             : engine::HttpRequest::kImageBodyLimit);
+    const bool isList = std::strcmp(tag, kListTag) == 0;
+    request->setMaxBodySize(isList ? engine::HttpRequest::kListBodyLimit : engine::HttpRequest::kImageBodyLimit);
+    pictureInFlight.reset();
+    if (!isList) {
+        // Decoded on the worker, within what is left of the list's budget.
+        auto picture = std::make_shared<engine::Image>();
+        pictureInFlight = picture;
+        const size_t allowed = std::min(kMaxImagePixels, kMaxListPixels - decodedPixels);
+        const std::string source = address;
+        request->setBodyProcessor([picture, allowed, source](const std::vector<char>& body) {
+            if (allowed == 0 || body.empty()) return;
+            picture->initWithImageData(reinterpret_cast<const unsigned char*>(body.data()), body.size(), source,
+                                       allowed);
+        });
+    }
     // The request retains the banner until this completion has run.
     request->setResponseCallback(this, [this](engine::HttpClient* client, engine::HttpResponse* response) {
         onHttpRequestCompleted(client, response);
@@ -185,13 +239,16 @@ void CMyKoukoku::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespons
     }
 
     int item = whole(tag.c_str());
-    const std::vector<char>& body = response->getBody();
-    engine::Image image;
-    if (item >= 0 && item < kMaxItems && !body.empty()
-        && image.initWithImageData(reinterpret_cast<const unsigned char*>(body.data()), body.size(),
-                                   request->getUrl())) {
+    std::shared_ptr<engine::Image> picture = std::move(pictureInFlight);
+    if (decodedPixels >= kMaxListPixels && !response->getBody().empty()) {
+        engine::log("house-ad list %s: its pictures already hold %zu pixels, the most one list may; "
+                    "\"%s\" is refused and its item stays empty",
+                    listUrl.c_str(), kMaxListPixels, request->getUrl().c_str());
+    }
+    if (item >= 0 && item < kMaxItems && picture && !picture->isEmpty()) {
+        decodedPixels += size_t(picture->getWidth()) * size_t(picture->getHeight());
         engine::Texture* texture =
-            engine::TextureCache::getInstance().addImage(image, kTextureKeyPrefix + itemImageNames[item]);
+            engine::TextureCache::getInstance().addImage(*picture, kTextureKeyPrefix + itemImageNames[item]);
         engine::Sprite* sprite = texture ? engine::Sprite::createWithTexture(texture) : nullptr;
         if (sprite) engine::assignRetained(itemSprites[item], sprite);
     }
@@ -202,6 +259,8 @@ void CMyKoukoku::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespons
 void CMyKoukoku::getCsvData(engine::HttpResponse* response)
 {
     std::vector<char>* body = response->getResponseData();
+    // A last line without its line feed is still a line.
+    if (!body->empty() && body->back() != '\n') body->push_back('\n');
     char* cursor = body->data();
     char* end = cursor + body->size();
 
@@ -253,6 +312,11 @@ void CMyKoukoku::getCsvData(engine::HttpResponse* response)
                 continue;
             }
             int fontSize = whole(getField(2, line));
+            if (fontSize > kMaxLabelFontSize) {
+                engine::log("house-ad list %s: font size %d is more than a banner shows; the label is drawn "
+                            "at %d", listUrl.c_str(), fontSize, kMaxLabelFontSize);
+                fontSize = kMaxLabelFontSize;
+            }
             float x = decimal(getField(3, line));
             float y = decimal(getField(4, line));
             engine::Color3B color;
@@ -384,6 +448,7 @@ void CMyKoukoku::refresh(float)
     itemCount = 0;
     doneCount = 0;
     labelCount = 0;
+    decodedPixels = 0;
     for (auto*& label : labels) label = nullptr;
     removeAllChildrenWithCleanup(true);
     setUrl(address.c_str());

@@ -6,8 +6,11 @@
 // request of a banner is in flight at a time; a request in flight keeps the banner alive.
 //
 // The list comes from outside, so it is held to fixed limits: at most kMaxItems image items and
-// kMaxLabels labels (further ones are ignored), lines are cut to kFieldBufferSize - 1 bytes, and
-// image and font names must be bare file names. Downloaded textures are cached under
+// kMaxLabels labels (further ones are ignored), lines are cut to kFieldBufferSize - 1 bytes, font
+// sizes are clamped to kMaxLabelFontSize, and image and font names must be bare file names. A
+// picture may hold at most kMaxImagePixels pixels and one list's pictures kMaxListPixels together;
+// pictures past either cap are refused with a log line and their items stay empty. Pictures are
+// decoded on the HTTP worker, never in a frame. Downloaded textures are cached under
 // kTextureKeyPrefix + name, apart from the game's own pictures.
 //
 // The owner calls removeRetain before letting the banner go; while a request is in flight the
@@ -16,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@
 namespace engine {
 class HttpClient;
 class HttpResponse;
+class Image;
 class Label;
 class Sprite;
 }  // namespace engine
@@ -37,8 +42,22 @@ public:
     static constexpr size_t kFieldBufferSize = 512;
     static constexpr const char* kListTag = "GET CSV";
     static constexpr const char* kTextureKeyPrefix = "house-ad:";
-    // The house-advert list on the advert server of this build.
+    // The banner is a strip 100 points high at the top of the 640 x 960 design; a glyph larger
+    // than the strip cannot be shown in it.
+    static constexpr int kMaxLabelFontSize = 100;
+    // 1024 x 1024 pixels (4 MB decoded): a full-width banner picture at three times the design
+    // size fits; one list's pictures together hold at most four such (16 MB decoded).
+    static constexpr size_t kMaxImagePixels = size_t(1) << 20;
+    static constexpr size_t kMaxListPixels = size_t(4) << 20;
+    // The house-advert list: on the advert server of this build, or on the server named by
+    // setHouseAdServer.
     static const char* getHouseAdListUrl();
+    // A scheme and host as HOUSE_AD_SERVER takes them: http or https, a host of letters, digits,
+    // dots and dashes, an optional port, no path ("https://ads.example.com:8443").
+    static bool isServerAddress(const std::string& server);
+    // Points the list at another server for the rest of the process (the desktop host's
+    // --house-ad-server); false, and nothing changes, for an address isServerAddress refuses.
+    static bool setHouseAdServer(const std::string& server);
 
     static CMyKoukoku* createWithAuto();
     static CMyKoukoku* createWithUrl(const char* address, float seconds);
@@ -77,6 +96,8 @@ public:
     int getItemCount() const { return itemCount; }
     int getDoneCount() const { return doneCount; }
     int getLabelCount() const { return labelCount; }
+    // Pixels of the pictures of the current list decoded so far.
+    size_t getDecodedPixels() const { return decodedPixels; }
     size_t getQueueLength() const { return urlQueue.size(); }
     // Null outside 0 .. kMaxItems - 1 or while the item has no picture.
     engine::Sprite* getItemSprite(int item) const;
@@ -116,4 +137,8 @@ private:
     char fieldBuffer[kFieldBufferSize] = {};
     bool allSucceeded = true;
     int32_t lastErrorCode = 0;
+    size_t decodedPixels = 0;  // of the current list's pictures, at most kMaxListPixels
+    // The picture of the image request in flight, decoded by the HTTP worker before the response
+    // arrives; empty when it was refused or did not decode.
+    std::shared_ptr<engine::Image> pictureInFlight;
 };

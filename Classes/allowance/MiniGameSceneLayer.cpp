@@ -248,7 +248,7 @@ void MiniGameSceneLayer::btnNoteClick(engine::Ref* sender, uint32_t)
     auto* note = dynamic_cast<engine::ControlButton*>(sender);
     if (!note) return;
     sceneMgr.healSeconds -= kHealSecondsPerNote;
-    sceneMgr.stockCount += 1;
+    sceneMgr.stockCount = addSaturated(sceneMgr.stockCount, 1);
     saveState();
     for (auto it = noteButtons.begin(); it != noteButtons.end(); ++it) {
         if ((*it)->getTag() == note->getTag()) {
@@ -361,7 +361,7 @@ void MiniGameSceneLayer::dougaOkWork()
         const bool bonusRunning = sceneMgr.bonusEndTime >= now();
         openMessageWindow(bonusRunning ? kExtraReadsText : kBonusText);
         if (bonusRunning) {
-            sceneMgr.stockCount += kExtraReads;
+            sceneMgr.stockCount = addSaturated(sceneMgr.stockCount, kExtraReads);
             setCount();
         } else {
             sceneMgr.bonusEndTime = now() + kBonusSeconds;

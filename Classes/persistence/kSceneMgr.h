@@ -22,3 +22,13 @@ struct kSceneMgr {
 };
 
 static_assert(sizeof(kSceneMgr) == 56, "kSceneMgr is fourteen 32-bit words");
+
+// value + amount, held at the limits of 32 bits. The counters (gauge, stock) start from whatever
+// record the host hands over, so a sum must stop at the limit instead of wrapping.
+inline int32_t addSaturated(int32_t value, int32_t amount)
+{
+    const int64_t sum = int64_t{value} + amount;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return int32_t(sum);
+}

@@ -1,13 +1,11 @@
 #include "screens/EndingSceneLayer.h"
 
-#include <cstring>
 
 #include "audio/CSound.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/EventListenerKeyboard.h"
-#include "persistence/CSaveData.h"
 #include "story/SceneModeTable.h"
 #include "ui/LayoutBuilderHelper.h"
 
@@ -29,15 +27,7 @@ EndingSceneLayer::EndingSceneLayer()
 
 EndingSceneLayer::~EndingSceneLayer() { engine::log("EndingSceneLayer Destructor"); }
 
-void EndingSceneLayer::onEnd(float)
-{
-    fileChange(kRestartFileNo, true);
-    sceneMgr.mode = kRestartMode;
-    sceneMgr.lineNo = 0;
-    std::memcpy(&saveData.sceneMgr, &sceneMgr, sizeof sceneMgr);
-    saveData.writeSaveData();
-    load(true, true);
-}
+void EndingSceneLayer::onEnd(float) { startOver(); }
 
 void EndingSceneLayer::onKeyReleased(engine::KeyCode key, engine::Event*)
 {

@@ -30,8 +30,6 @@ public:
     static constexpr const char* kMusic = "ending.mp3";
     // One-shot, from the layout being read.
     static constexpr float kRestartDelay = 88.0f;
-    static constexpr int kRestartFileNo = 0;
-    static constexpr int kRestartMode = 4;
 
     static EndingSceneLayer* create();
     ~EndingSceneLayer() override;

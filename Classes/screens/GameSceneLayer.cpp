@@ -259,10 +259,16 @@ void GameSceneLayer::setBonusTime(float)
 void GameSceneLayer::btnNextClick(engine::Ref*, uint32_t)
 {
     if (!setButtonFlag(true)) return;
+    // A read is spent only on a step that has something to read (not in a script that cannot be
+    // read, nor past its end).
+    if (!hasLineToRead()) {
+        buttonFlag = false;
+        return;
+    }
     if (sceneMgr.stockCount > 0) {
         sceneMgr.stockCount -= 1;
-        sceneMgr.gejiCount += 1;
-        if (sceneMgr.bonusEndTime >= secondsNow()) sceneMgr.gejiCount += 2;
+        const bool bonus = sceneMgr.bonusEndTime >= secondsNow();
+        sceneMgr.gejiCount = addSaturated(sceneMgr.gejiCount, bonus ? 3 : 1);
         setGeji();
         setStockCount();
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "text/StringFunctions.h"
 
 namespace {
@@ -68,6 +69,10 @@ kScenarioData* CScenarioCsv::getData(bool reload)
     if (!getCsv(std::string())) {
         delData(data);
         data = nullptr;
+        if (fileNo != kNoFile && reportedUnreadable.insert(fileNo).second) {
+            engine::log("CScenarioCsv: %s is missing or empty; there is no story to read in it",
+                        fileName().c_str());
+        }
     }
     return data;
 }

@@ -5,6 +5,7 @@
 // returned by getData is valid only until the next reload.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     void setFileNo(int fileNo);
     // reload false: the current data, unchanged (null before the first load). reload true: frees the
     // current data, reads the file of the current number and returns the new data, or null when the
-    // file is missing or has no lines.
+    // file is missing or has no lines; that is logged with the file's name, once for each file.
     kScenarioData* getData(bool reload);
     // Parses text (the current file's text when text is empty) into the current data, replacing what
     // it held. False when there is no current data or the text has no lines.
@@ -41,4 +42,5 @@ private:
 
     int fileNo;
     kScenarioData* data;
+    std::set<int> reportedUnreadable;  // file numbers already logged as missing or empty
 };

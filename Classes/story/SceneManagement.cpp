@@ -130,6 +130,13 @@ void SceneManagement::load(bool startScreen, bool reload)
     scenarioCsv->setFileNo(sceneMgr.fileNo);
     scenarioData = scenarioCsv->getData(reload);
     if (!startScreen) return;
+    if (!scenarioData && reload && sceneMgr.fileNo != kRestartFileNo) {
+        engine::log("SceneManagement: the saved position is in scenario%d.txt, which cannot be read; the "
+                    "story starts over from scenario%d.txt with the reads, heal time and flags kept",
+                    sceneMgr.fileNo, kRestartFileNo);
+        startOver();
+        return;
+    }
 
     if (sceneMgr.lineNo == 0 && scenarioData && !scenarioData->lines.empty()
         && scenarioData->isCommand[0] && scenarioData->lines[0][0] == "modechange") {
@@ -188,6 +195,20 @@ void SceneManagement::fileChange(int fileNo, bool save)
     scenarioCsv->setFileNo(fileNo);
     scenarioData = scenarioCsv->getData(true);
     if (save) saveState();
+}
+
+void SceneManagement::startOver()
+{
+    fileChange(kRestartFileNo, true);
+    sceneMgr.mode = kRestartMode;
+    sceneMgr.lineNo = 0;
+    saveState();
+    load(true, true);
+}
+
+bool SceneManagement::hasLineToRead() const
+{
+    return scenarioData && sceneMgr.lineNo >= 0 && static_cast<size_t>(sceneMgr.lineNo) < scenarioData->lines.size();
 }
 
 void SceneManagement::setPlayerView(int n)

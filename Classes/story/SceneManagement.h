@@ -48,7 +48,8 @@ public:
     // 1800. Saves.
     void setTimerReNew();
     // Restores sceneMgr from saveData and (re)loads the script; with startScreen it also opens
-    // the screen the saved state calls for.
+    // the screen the saved state calls for. A start in a script file that cannot be read starts
+    // the story over (startOver) instead of opening a screen with nothing to read.
     void load(bool startScreen, bool reload);
     // Builds the screen of the mode, hands this manager's state over to it, starts it and fades
     // over to it. A mode the table does not hold opens the main reading screen (mode 2).
@@ -56,6 +57,15 @@ public:
     // Makes fileNo current with lineNo -1 and sectionLine 0; the caller moves lineNo to where
     // reading starts.
     void fileChange(int fileNo, bool save);
+    // Starts the story over at the first line of kRestartFileNo in kRestartMode (or the mode its
+    // first line switches to), keeping the reader's stock, heal time, gauge and flags; saves and
+    // opens the screen. The ending does this when it is over, and load does it for a saved
+    // position in a script file that cannot be read.
+    void startOver();
+    static constexpr int kRestartFileNo = 0;
+    static constexpr int kRestartMode = 4;
+    // The cursor is on a line of a loaded script, so a step has something to read.
+    bool hasLineToRead() const;
     // Shows "playview%03d.png" in playerSprite; nothing on screens without one.
     void setPlayerView(int n);
 

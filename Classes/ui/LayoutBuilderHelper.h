@@ -16,7 +16,8 @@ class LayoutBuilderHelper {
 public:
     // Registers `loader` under `className` (again at every call: the newest registration wins),
     // builds the file, whose root the loader makes, and returns a new scene holding that root
-    // (z-order 0, tag 0). A file that cannot be built gives an empty scene. Autoreleased.
+    // (z-order 0, tag 0). A file that cannot be built gives a scene holding an empty layer on
+    // which the back key ends the game, logged with the file's name. Autoreleased.
     static engine::Scene* createBuilderScene(const std::string& fileName, const std::string& className,
         engine::NodeLoader* loader);
     // The root of the file, built with `owner` receiving the owner's members and callbacks; null

@@ -21,13 +21,18 @@ bool inTriangle(double x, double y, double ax, double ay, double bx, double by, 
     return !(negative && positive);
 }
 
-// A speech bubble across the whole width: a rounded body with a pointed tail near the top of the
-// given side. Stretched vertically by the screen, so the tail sits in the upper part.
+// A speech bubble: a rounded outline with a pointed tail near the top of the given side, around
+// a fill that lets the chat's light background show through. The chat dims older messages by
+// tinting label and bubble alike to (100, 100, 100); an opaque light fill would then turn the same
+// grey as its dimmed text, while through this fill the tinted bubble stays far lighter than the
+// text on it. 580 wide, so the bubble ends left of the scroll bar at the view's right edge.
+// Stretched vertically by the screen, so the tail sits in the upper part; the clear band above
+// the outline takes the few points the chat's first growth leaves above the container's top.
 PictureCanvas bubble(bool tailLeft)
 {
-    const int width = 600, height = 100;
-    const double left = tailLeft ? 20 : 4, right = tailLeft ? 596 : 580;
-    const Rgba fill{255, 250, 240, 255}, line{120, 90, 110, 255};
+    const int width = 580, height = 100;
+    const double left = tailLeft ? 20 : 4, right = tailLeft ? 576 : 560;
+    const Rgba fill{255, 255, 255, 56}, line{120, 90, 110, 255};
     return render(width, height, [=](double x, double y) -> Rgba {
         const double body = roundedBox(x, y, left, 4, right, height - 4, 22);
         // The tail: an outlined triangle whose inner part runs into the body's fill.
@@ -76,6 +81,8 @@ int main(int argc, char** argv)
                              {"akumaFace.png", [] { return devil(); }},
                              {"btnRead.png", [] { return tile(64, 18, 3, {92, 64, 150, 255}, {240, 230, 255, 255}); }},
                              {"btnChoice.png", [] { return tile(64, 18, 3, {214, 168, 64, 255}, {255, 246, 210, 255}); }},
-                             {"choicePanel.png", [] { return tile(64, 20, 3, {36, 24, 48, 235}, {200, 170, 230, 255}); }},
+                             // Opaque, so the chat's bubbles and texts behind the panel do not
+                             // show between its question and its answers.
+                             {"choicePanel.png", [] { return tile(64, 20, 3, {36, 24, 48, 255}, {200, 170, 230, 255}); }},
                          });
 }

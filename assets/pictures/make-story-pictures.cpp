@@ -80,12 +80,16 @@ PictureCanvas noteIcon()
     return picture;
 }
 
+// The video buttons are wider than the back button: the icon keeps to the left end (its right
+// edge at x 58) and the title, moved right of the middle by its label anchor, starts well after it.
+constexpr int kVideoButtonWidth = 280, kVideoButtonHeight = 90;
+
 // The video button after the review: a green face with a white play triangle on the left.
 PictureCanvas videoButton()
 {
-    PictureCanvas picture = buttonFace(240, 90, 70, 170, 90);
+    PictureCanvas picture = buttonFace(kVideoButtonWidth, kVideoButtonHeight, 70, 170, 90);
     picture.fill([](double px, double py) {
-        return px >= 26 && px <= 58 && std::abs(py - 45) <= (58 - px) * 0.6;
+        return px >= 24 && px <= 56 && std::abs(py - 45) <= (56 - px) * 0.6;
     }, {255, 255, 255, 255});
     return picture;
 }
@@ -93,9 +97,9 @@ PictureCanvas videoButton()
 // The video button before the review: an orange face with a white star on the left.
 PictureCanvas reviewButton()
 {
-    PictureCanvas picture = buttonFace(240, 90, 240, 150, 50);
+    PictureCanvas picture = buttonFace(kVideoButtonWidth, kVideoButtonHeight, 240, 150, 50);
     picture.fill([](double px, double py) {
-        const double dx = px - 42, dy = py - 46;
+        const double dx = px - 38, dy = py - 46;
         const double radius = std::hypot(dx, dy);
         const double angle = std::atan2(dy, dx) + M_PI / 2;
         const double sector = std::fmod(angle + 2 * M_PI, 2 * M_PI / 5) / (2 * M_PI / 5);

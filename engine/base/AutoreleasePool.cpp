@@ -8,8 +8,10 @@ namespace engine {
 
 AutoreleasePool& AutoreleasePool::getInstance()
 {
-    static AutoreleasePool pool;
-    return pool;
+    // Never destroyed: a destructor that runs at exit may still autorelease, and objects pooled
+    // since the last drain stay reachable instead of being dropped with the pool's storage.
+    static AutoreleasePool* pool = new AutoreleasePool();
+    return *pool;
 }
 
 void AutoreleasePool::addObject(Ref* object)

@@ -35,11 +35,15 @@ void log(const char* format, ...)
     va_end(arguments);
 
     std::lock_guard<std::mutex> lock(logMutex());
-    std::fprintf(stderr, "%s\n", line.c_str());
-    for (LogCapture* capture : liveCaptures()) capture->lines_.push_back(line);
+    bool quiet = false;
+    for (LogCapture* capture : liveCaptures()) {
+        capture->lines_.push_back(line);
+        quiet = quiet || capture->quiet_;
+    }
+    if (!quiet) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-LogCapture::LogCapture()
+LogCapture::LogCapture(bool quiet) : quiet_(quiet)
 {
     std::lock_guard<std::mutex> lock(logMutex());
     liveCaptures().push_back(this);

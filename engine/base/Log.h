@@ -10,9 +10,11 @@ namespace engine {
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Records every line logged while it exists. Captures nest: each live capture sees every line.
+// A quiet capture also keeps lines off standard error while it lives (a tool that reports the
+// game's log lines in its own words).
 class LogCapture {
 public:
-    LogCapture();
+    explicit LogCapture(bool quiet = false);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -25,6 +27,7 @@ public:
 private:
     friend void log(const char* format, ...);
     std::vector<std::string> lines_;
+    bool quiet_;
 };
 
 }  // namespace engine

@@ -25,6 +25,7 @@ struct Job {
     size_t maxBodySize = 0;
     long connectTimeout = 0;
     long readTimeout = 0;
+    HttpRequest::BodyProcessor bodyProcessor;
 };
 
 struct Outcome {
@@ -181,6 +182,7 @@ void workerLoop(std::shared_ptr<HttpClient::Shared> shared)
             shared->jobs.pop_front();
         }
         Outcome outcome = perform(job, shared->stopping);
+        if (outcome.succeeded && job.bodyProcessor) job.bodyProcessor(outcome.body);
         // Posting under the lock: once shutdown has set `stopping` under it, nothing more is posted,
         // so no completion reaches a queue that is being torn down at exit.
         std::lock_guard<std::mutex> lock(shared->mutex);
@@ -268,6 +270,7 @@ void HttpClient::send(HttpRequest* request)
     job.maxBodySize = request->getMaxBodySize();
     job.connectTimeout = connectTimeout_;
     job.readTimeout = readTimeout_;
+    job.bodyProcessor = request->getBodyProcessor();
     shared_->sent.emplace(job.id, request);
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);

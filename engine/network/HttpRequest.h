@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 
@@ -37,6 +38,14 @@ public:
     void setMaxBodySize(size_t bytes) { maxBodySize_ = bytes; }
     size_t getMaxBodySize() const { return maxBodySize_; }
 
+    // Runs on the HTTP worker thread with the body of a successful response, before the response
+    // is handed to the engine thread: heavy work on the body (decoding a picture) happens there
+    // instead of in a frame. It runs concurrently with the engine thread, so it may touch only
+    // what it owns (state it shares with the callback through a shared pointer, say); the
+    // callback runs after it has returned.
+    using BodyProcessor = std::function<void(const std::vector<char>& body)>;
+    void setBodyProcessor(BodyProcessor processor) { bodyProcessor_ = std::move(processor); }
+    const BodyProcessor& getBodyProcessor() const { return bodyProcessor_; }
     // `target` (may be null) is retained until the completion has run; `callback` runs on the
     // engine thread.
     void setResponseCallback(Ref* target, Callback callback);
@@ -55,6 +64,7 @@ private:
     size_t maxBodySize_ = kListBodyLimit;
     Ref* target_ = nullptr;  // retained while set
     Callback callback_;
+    BodyProcessor bodyProcessor_;
 };
 
 }  // namespace engine

@@ -77,6 +77,7 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     loop->backend_ = backend.get();
     loop->renderer_ = std::make_unique<Renderer>(std::move(backend));
     Renderer::setCurrent(loop->renderer_.get());
+    loop->updateTextScale();
     loop->view_ = std::make_unique<DisplayView>(
         Size(float(loop->surface_->getDrawableWidth()), float(loop->surface_->getDrawableHeight())));
 
@@ -135,6 +136,7 @@ bool DesktopRunLoop::launchApplication()
     }
     // The application may have changed the design size while launching.
     backend_->setDesignSize(Director::getInstance().getDesignSize());
+    updateTextScale();
     return true;
 }
 
@@ -217,7 +219,9 @@ bool DesktopRunLoop::pollEvents()
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE) {
+            if (event.key.keysym.sym == SDLK_F5) {
+                if (event.type == SDL_KEYDOWN && !event.key.repeat && reloadHook_) reloadHook_();
+            } else if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE) {
                 if (event.type == SDL_KEYUP)
                     dispatcher.dispatchKeyReleased(static_cast<int>(KeyCode::Back));
                 else if (!event.key.repeat)
@@ -246,7 +250,15 @@ void DesktopRunLoop::handleResize()
     const int height = surface_->getDrawableHeight();
     backend_->setFramebufferSize(width, height);
     view_->setFrameSize(Size(float(width), float(height)));
+    updateTextScale();
     ChangeTracker::markChanged();
+}
+
+void DesktopRunLoop::updateTextScale()
+{
+    const Size& design = backend_->getDesignSize();
+    renderer_->setViewScale(float(backend_->getFramebufferWidth()) / design.width,
+                            float(backend_->getFramebufferHeight()) / design.height);
 }
 
 bool DesktopRunLoop::step(float dt)

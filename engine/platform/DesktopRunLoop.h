@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,10 @@ public:
     // The frame drawn last, read back at the drawable's size; empty when it cannot be read.
     Image readFrame();
 
+    // Called on the engine thread when F5 is pressed in the window (a forced reload of the assets);
+    // empty by default.
+    void setReloadHook(std::function<void()> reload) { reloadHook_ = std::move(reload); }
+
     Renderer& getRenderer() { return *renderer_; }
     GlRenderBackend& getBackend() { return *backend_; }
     SdlGlSurface& getSurface() { return *surface_; }
@@ -92,6 +97,8 @@ public:
 private:
     DesktopRunLoop() = default;
     void handleResize();
+    // Text is rasterised for the drawable's pixels per design point.
+    void updateTextScale();
     void setInBackground(bool background);
     // Visits the running scene into the renderer's queue without drawing it.
     void queueScene();
@@ -115,6 +122,7 @@ private:
     // The SDL event type that wakes the window's wait when work is posted to the engine thread.
     uint32_t wakeEventType_ = 0;
     bool checkUnchangedFrames_ = false;
+    std::function<void()> reloadHook_;
     uint64_t drawnFingerprint_ = 0;
     unsigned long checkedFrames_ = 0;
     unsigned long unmarkedChanges_ = 0;

@@ -233,8 +233,8 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
         return true;
     }
 
-    static const char* const known[] = {"wait",  "frames", "clock", "tap",       "taptag",
-                                        "touch", "drag",   "back",  "video", "screenshot"};
+    static const char* const known[] = {"wait",  "frames", "clock", "tap",        "taptag",
+                                        "touch", "drag",   "back",  "video", "screenshot", "reload"};
     bool isKnown = false;
     for (const char* name : known) isKnown = isKnown || command == name;
     if (!isKnown) {
@@ -247,6 +247,12 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
         return true;
     }
 
+    if (command == "reload") {
+        if (arguments) error("reload takes no argument");
+        else if (!hooks_.reload) error("reload is not available");
+        else if (const std::string failed = hooks_.reload(); !failed.empty()) error("reload: " + failed);
+        return true;
+    }
     if (command == "wait") {
         double seconds = 0;
         if (arguments != 1 || !parseSeconds(words[1], seconds)) error("wait needs a number of seconds, e.g. wait 1.5");

@@ -148,4 +148,9 @@ Vec2 SdlGlSurface::windowToDesign(float x, float y, const Size& designSize) cons
     return Vec2(x * designSize.width / float(width), (float(height) - y) * designSize.height / float(height));
 }
 
+void SdlGlSurface::setTitle(const std::string& title)
+{
+    if (handles_ && handles_->window && !headless_) SDL_SetWindowTitle(handles_->window, title.c_str());
+}
+
 }  // namespace engine

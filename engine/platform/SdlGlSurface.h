@@ -54,6 +54,9 @@ public:
     // the whole window in both directions (exact fit): origin bottom left, y up.
     Vec2 windowToDesign(float x, float y, const Size& designSize) const;
 
+    // The window's title bar; nothing headless.
+    void setTitle(const std::string& title);
+
     bool isHeadless() const { return headless_; }
     // The SDL video driver in use ("x11", "wayland", "offscreen").
     const std::string& getVideoDriver() const { return videoDriver_; }

@@ -1,11 +1,13 @@
 #include "engine/render/FontCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/FreeTypeFace.h"
+#include "engine/render/GlyphAtlas.h"
 
 namespace engine {
 namespace {
@@ -129,6 +131,19 @@ FontFace* FontCache::getFace(const std::string& fontName, float size)
     // A failure is remembered too, so a damaged font is reported once, not at every layout.
     faces_[key].reset(face);
     return face;
+}
+
+FontFace* FontCache::getRasterFace(const FontFace& face, float pixelsPerPoint)
+{
+    const float pixels = std::min(face.getSize() * pixelsPerPoint, GlyphAtlas::kMaxEmPixels);
+    auto size26Dot6 = int32_t(std::lround(double(pixels) * 64.0));
+    if (size26Dot6 <= 0) return nullptr;
+    auto key = std::make_pair(face.getFilePath(), size26Dot6);
+    auto found = faces_.find(key);
+    if (found != faces_.end()) return found->second.get();
+    FontFace* raster = openFace(face.getFilePath(), size26Dot6);
+    faces_[key].reset(raster);
+    return raster;
 }
 
 FontFace* FontCache::openFace(const std::string& path, int32_t size26Dot6)

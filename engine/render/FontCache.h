@@ -25,6 +25,11 @@ public:
     // or one that is no readable font, falls back to IPA Gothic; null, with one log line, when
     // that cannot be read either. The cache owns the face.
     FontFace* getFace(const std::string& fontName, float size);
+    // The face a text laid out in `face` is rasterised from when a point covers `pixelsPerPoint`
+    // output pixels: the same file at the size in pixels, at most GlyphAtlas::kMaxEmPixels (a
+    // larger text is drawn from stretched bitmaps). At one pixel per point that is `face` itself.
+    // Null when the face cannot be made.
+    FontFace* getRasterFace(const FontFace& face, float pixelsPerPoint);
 
     // The file a font name resolves to: the asset file if the search paths hold it, otherwise the
     // fallback; empty when there is neither. Remembered until FileUtils' search paths change.

@@ -32,19 +32,22 @@ const FontGlyph& FontFace::glyphFor(char32_t codePoint)
         glyph.glyphIndex = 0;
         if (FT_Load_Glyph(face, 0, kLoadFlags) != 0) return glyphs_.emplace(codePoint, glyph).first->second;
     }
-    FT_GlyphSlot slot = face->glyph;
-    glyph.advance = float(slot->advance.x) / 64.0f;
-
-    GlyphAtlas& atlas = GlyphAtlas::getInstance();
-    glyph.image = atlas.find(id_, glyph.glyphIndex);
-    if (glyph.image == nullptr) {
-        bool rendered = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        glyph.image = &atlas.add(id_, glyph.glyphIndex, rendered ? bitmap.buffer : nullptr,
-                                 rendered ? int(bitmap.width) : 0, rendered ? int(bitmap.rows) : 0, bitmap.pitch,
-                                 float(slot->bitmap_left), float(slot->bitmap_top));
-    }
+    glyph.advance = float(face->glyph->advance.x) / 64.0f;
     return glyphs_.emplace(codePoint, glyph).first->second;
+}
+
+const AtlasGlyph* FontFace::imageFor(uint32_t glyphIndex)
+{
+    GlyphAtlas& atlas = GlyphAtlas::getInstance();
+    if (const AtlasGlyph* image = atlas.find(id_, glyphIndex)) return image;
+    FT_Face face = handle_->face;
+    FT_GlyphSlot slot = face->glyph;
+    const bool rendered = FT_Load_Glyph(face, glyphIndex, kLoadFlags) == 0 &&
+                          FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
+                          slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    return atlas.add(id_, glyphIndex, rendered ? bitmap.buffer : nullptr, rendered ? int(bitmap.width) : 0,
+                     rendered ? int(bitmap.rows) : 0, bitmap.pitch, float(slot->bitmap_left), float(slot->bitmap_top));
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
-// One font file at one size: its line metrics and, per character, the glyph's advance and its
-// place in the shared glyph atlas. Faces are made and owned by FontCache; a label only borrows
-// them, and they live as long as the cache.
+// One font file at one size: its line metrics, per character the glyph's advance, and per glyph
+// its bitmap in the shared glyph atlas. Faces are made and owned by FontCache; a label only
+// borrows them, and they live as long as the cache.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,6 @@ namespace engine {
 struct FontGlyph {
     uint32_t glyphIndex = 0;  // 0 is the font's "missing glyph" box
     float advance = 0;        // pen movement in points
-    const AtlasGlyph* image = nullptr;
 };
 
 class FontFace {
@@ -33,8 +32,12 @@ public:
     float getLineHeight() const { return lineHeight_; }
     uint32_t getId() const { return id_; }
 
-    // The glyph for a Unicode code point, rasterised into the atlas on first use.
+    // The glyph for a Unicode code point, with its metrics; nothing is rasterised.
     const FontGlyph& glyphFor(char32_t codePoint);
+    // The glyph's bitmap at this face's size (one pixel per point of the size), rasterised into
+    // the atlas when it is not there. Valid while the atlas's generation stays; null when the
+    // atlas refuses it.
+    const AtlasGlyph* imageFor(uint32_t glyphIndex);
 
 private:
     friend class FontCache;

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 namespace {
 constexpr int kPadding = 1;  // keeps filtered samples from bleeding into the neighbour glyph
-}
+constexpr uint32_t kNoSlot = UINT32_MAX;
+}  // namespace
 
 GlyphAtlas& GlyphAtlas::getInstance()
 {
@@ -19,7 +19,8 @@ GlyphAtlas& GlyphAtlas::getInstance()
 
 GlyphAtlas::~GlyphAtlas()
 {
-    for (Texture* page : pages_) page->release();
+    for (Page& page : pages_)
+        if (page.texture) page.texture->release();
 }
 
 const AtlasGlyph* GlyphAtlas::find(uint32_t faceId, uint32_t glyphIndex) const
@@ -28,73 +29,145 @@ const AtlasGlyph* GlyphAtlas::find(uint32_t faceId, uint32_t glyphIndex) const
     return found == glyphs_.end() ? nullptr : &found->second;
 }
 
-bool GlyphAtlas::allocate(int width, int height, Texture*& page, int& x, int& y)
+std::vector<Texture*> GlyphAtlas::getPages() const
 {
-    int paddedWidth = width + kPadding;
-    int paddedHeight = height + kPadding;
-    if (!pages_.empty()) {
-        if (shelf_.x + paddedWidth > pageWidth_) {
-            shelf_.y += shelf_.height;
-            shelf_.x = 0;
-            shelf_.height = 0;
-        }
-        if (shelf_.x + paddedWidth <= pageWidth_ && shelf_.y + paddedHeight <= pageHeight_) {
-            page = pages_.back();
-            x = shelf_.x;
-            y = shelf_.y;
-            shelf_.x += paddedWidth;
-            shelf_.height = std::max(shelf_.height, paddedHeight);
-            return true;
-        }
+    std::vector<Texture*> textures;
+    for (const Page& page : pages_)
+        if (page.texture) textures.push_back(page.texture);
+    return textures;
+}
+
+size_t GlyphAtlas::getPageCount() const
+{
+    return size_t(std::count_if(pages_.begin(), pages_.end(), [](const Page& page) { return page.texture; }));
+}
+
+size_t GlyphAtlas::getGlyphPixels() const
+{
+    size_t pixels = 0;
+    for (const Page& page : pages_) pixels += page.glyphPixels;
+    return pixels;
+}
+
+bool GlyphAtlas::place(Page& page, int paddedWidth, int paddedHeight, int& x, int& y)
+{
+    int shelfX = page.shelfX;
+    int shelfY = page.shelfY;
+    int shelfHeight = page.shelfHeight;
+    if (shelfX + paddedWidth > kPageSize) {
+        shelfY += shelfHeight;
+        shelfX = 0;
+        shelfHeight = 0;
     }
-    // A glyph larger than a standard page gets a page of its own size.
-    int newWidth = std::max(kPageSize, paddedWidth);
-    int newHeight = std::max(kPageSize, paddedHeight);
-    Texture* fresh = Texture::create(newWidth, newHeight);
-    if (fresh == nullptr) return false;
-    fresh->retain();
-    pages_.push_back(fresh);
-    pageWidth_ = newWidth;
-    pageHeight_ = newHeight;
-    shelf_ = Shelf{0, paddedHeight, paddedWidth};
-    page = fresh;
-    x = 0;
-    y = 0;
+    if (shelfX + paddedWidth > kPageSize || shelfY + paddedHeight > kPageSize) return false;
+    x = shelfX;
+    y = shelfY;
+    page.shelfX = shelfX + paddedWidth;
+    page.shelfY = shelfY;
+    page.shelfHeight = std::max(shelfHeight, paddedHeight);
+    page.glyphPixels += size_t(paddedWidth) * size_t(paddedHeight);
     return true;
 }
 
-const AtlasGlyph& GlyphAtlas::add(uint32_t faceId, uint32_t glyphIndex, const uint8_t* coverage, int width,
+uint32_t GlyphAtlas::openPage()
+{
+    Texture* texture = Texture::create(kPageSize, kPageSize);
+    if (texture == nullptr) return kNoSlot;
+    texture->retain();
+    auto freeSlot = std::find_if(pages_.begin(), pages_.end(), [](const Page& page) { return !page.texture; });
+    if (freeSlot == pages_.end()) freeSlot = pages_.insert(pages_.end(), Page());
+    *freeSlot = Page();
+    freeSlot->texture = texture;
+    freeSlot->lastDrawn = frame_;
+    return uint32_t(freeSlot - pages_.begin());
+}
+
+void GlyphAtlas::freePage(uint32_t slot)
+{
+    Page& page = pages_[slot];
+    for (uint64_t key : page.keys) glyphs_.erase(key);
+    // A draw already queued keeps its own reference to the texture until it has run.
+    page.texture->release();
+    page = Page();
+    ++generation_;
+    fullReported_ = false;
+}
+
+bool GlyphAtlas::allocate(int width, int height, uint32_t& slot, int& x, int& y)
+{
+    const int paddedWidth = width + kPadding;
+    const int paddedHeight = height + kPadding;
+    // Newest pages first: older ones are mostly full.
+    for (size_t k = pages_.size(); k-- > 0;) {
+        if (pages_[k].texture && place(pages_[k], paddedWidth, paddedHeight, x, y)) {
+            slot = uint32_t(k);
+            return true;
+        }
+    }
+    if (getPageCount() >= kMaxPages) {
+        uint32_t oldest = kNoSlot;
+        for (size_t k = 0; k < pages_.size(); ++k) {
+            if (pages_[k].texture && pages_[k].lastDrawn < frame_ &&
+                (oldest == kNoSlot || pages_[k].lastDrawn < pages_[oldest].lastDrawn))
+                oldest = uint32_t(k);
+        }
+        if (oldest == kNoSlot) return false;
+        freePage(oldest);
+    }
+    slot = openPage();
+    return slot != kNoSlot && place(pages_[slot], paddedWidth, paddedHeight, x, y);
+}
+
+const AtlasGlyph* GlyphAtlas::add(uint32_t faceId, uint32_t glyphIndex, const uint8_t* coverage, int width,
                                   int height, int pitch, float bearingX, float bearingY)
 {
     uint64_t key = keyOf(faceId, glyphIndex);
     auto found = glyphs_.find(key);
-    if (found != glyphs_.end()) return found->second;
+    if (found != glyphs_.end()) return &found->second;
 
     AtlasGlyph glyph;
     glyph.bearingX = bearingX;
     glyph.bearingY = bearingY;
-    Texture* page = nullptr;
-    int x = 0;
-    int y = 0;
-    if (width > 0 && height > 0 && coverage != nullptr) {
-        if (allocate(width, height, page, x, y)) {
-            std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-            for (int row = 0; row < height; ++row) {
-                const uint8_t* from = coverage + ptrdiff_t(row) * pitch;
-                uint8_t* to = rgba.data() + size_t(row) * size_t(width) * 4;
-                for (int column = 0; column < width; ++column) std::fill_n(to + column * 4, 4, from[column]);
-            }
-            page->updatePixels(x, y, width, height, rgba.data());
-            glyph.texture = page;
-            glyph.textureRect = Rect(float(x), float(y), float(width), float(height));
-            glyph.width = width;
-            glyph.height = height;
-        } else {
-            log("GlyphAtlas: glyph %u of face %u is %d x %d pixels, too large for an atlas page; it is drawn empty",
+    const bool inked = width > 0 && height > 0 && coverage != nullptr;
+    if (inked) {
+        if (width + kPadding > kPageSize || height + kPadding > kPageSize) {
+            log("GlyphAtlas: glyph %u of face %u is %d x %d pixels, larger than an atlas page; it is drawn empty",
                 glyphIndex, faceId, width, height);
+            return nullptr;
         }
+        int x = 0;
+        int y = 0;
+        if (!allocate(width, height, glyph.page, x, y)) {
+            if (!fullReported_)
+                log("GlyphAtlas: all %zu pages (%zu pixels) hold glyphs drawn in this frame; glyph %u of face %u "
+                    "and others are drawn empty until a page frees up",
+                    kMaxPages, kMaxPixels, glyphIndex, faceId);
+            fullReported_ = true;
+            return nullptr;
+        }
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        for (int row = 0; row < height; ++row) {
+            const uint8_t* from = coverage + ptrdiff_t(row) * pitch;
+            uint8_t* to = rgba.data() + size_t(row) * size_t(width) * 4;
+            for (int column = 0; column < width; ++column) std::fill_n(to + column * 4, 4, from[column]);
+        }
+        Page& page = pages_[glyph.page];
+        page.texture->updatePixels(x, y, width, height, rgba.data());
+        page.keys.push_back(key);
+        page.lastDrawn = frame_;
+        glyph.texture = page.texture;
+        glyph.textureRect = Rect(float(x), float(y), float(width), float(height));
+        glyph.width = width;
+        glyph.height = height;
     }
-    return glyphs_.emplace(key, glyph).first->second;
+    return &glyphs_.emplace(key, glyph).first->second;
+}
+
+void GlyphAtlas::endFrame()
+{
+    for (size_t k = 0; k < pages_.size(); ++k)
+        if (pages_[k].texture && frame_ - pages_[k].lastDrawn >= kIdleFrames) freePage(uint32_t(k));
+    ++frame_;
 }
 
 }  // namespace engine

@@ -25,22 +25,31 @@ bool hasJpegSignature(const unsigned char* data, size_t size)
     return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
 }
 
-// Called for a side of 0 too, which no valid picture has.
-std::string badSizeReason(const char* format, unsigned width, unsigned height)
+bool usableSize(unsigned width, unsigned height, size_t maxPixels)
 {
-    char text[128];
+    return width != 0 && height != 0 && width <= unsigned(Image::kMaxSide) && height <= unsigned(Image::kMaxSide)
+        && size_t(width) * height <= maxPixels;
+}
+
+// Called for a side of 0 too, which no valid picture has.
+std::string badSizeReason(const char* format, unsigned width, unsigned height, size_t maxPixels)
+{
+    char text[160];
     if (width == 0 || height == 0)
         std::snprintf(text, sizeof text, "%s is %u x %u pixels, which holds no picture", format, width, height);
-    else
+    else if (width > unsigned(Image::kMaxSide) || height > unsigned(Image::kMaxSide))
         std::snprintf(text, sizeof text, "%s is %u x %u pixels, more than %d a side", format, width, height,
                       Image::kMaxSide);
+    else
+        std::snprintf(text, sizeof text, "%s is %u x %u pixels, more than the %zu allowed", format, width, height,
+                      maxPixels);
     return text;
 }
 
 // libpng's simplified reader runs every libpng call under its own error guard and reports the
 // failure in `message`, so no longjmp crosses our frames here.
-bool decodePng(const unsigned char* data, size_t size, std::vector<uint8_t>& pixels, int& width, int& height,
-               std::string& reason)
+bool decodePng(const unsigned char* data, size_t size, size_t maxPixels, std::vector<uint8_t>& pixels, int& width,
+               int& height, std::string& reason)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -50,9 +59,8 @@ bool decodePng(const unsigned char* data, size_t size, std::vector<uint8_t>& pix
         png_image_free(&image);
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > unsigned(Image::kMaxSide) ||
-        image.height > unsigned(Image::kMaxSide)) {
-        reason = badSizeReason("PNG", image.width, image.height);
+    if (!usableSize(image.width, image.height, maxPixels)) {
+        reason = badSizeReason("PNG", image.width, image.height, maxPixels);
         png_image_free(&image);
         return false;
     }
@@ -83,6 +91,7 @@ struct JpegState {
     JpegErrorManager error;
     jpeg_progress_mgr progress;
     std::vector<uint8_t>* pixels;
+    size_t maxPixels;
     bool tooLarge;
 };
 
@@ -131,7 +140,7 @@ bool decodeJpeg(JpegState* state, const unsigned char* data, size_t size)
 
     JDIMENSION width = state->info.image_width;
     JDIMENSION height = state->info.image_height;
-    if (width == 0 || height == 0 || width > unsigned(Image::kMaxSide) || height > unsigned(Image::kMaxSide)) {
+    if (!usableSize(width, height, state->maxPixels)) {
         state->tooLarge = true;
         jpeg_destroy_decompress(&state->info);
         return false;
@@ -162,15 +171,17 @@ bool decodeJpeg(JpegState* state, const unsigned char* data, size_t size)
     return true;
 }
 
-bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint8_t>& pixels, int& width, int& height,
-                    std::string& reason)
+bool decodeJpegInto(const unsigned char* data, size_t size, size_t maxPixels, std::vector<uint8_t>& pixels, int& width,
+                    int& height, std::string& reason)
 {
     JpegState state;
     std::memset(&state, 0, sizeof state);
     state.pixels = &pixels;
+    state.maxPixels = maxPixels;
     if (!decodeJpeg(&state, data, size)) {
         pixels.clear();
-        if (state.tooLarge) reason = badSizeReason("JPEG", state.info.image_width, state.info.image_height);
+        if (state.tooLarge)
+            reason = badSizeReason("JPEG", state.info.image_width, state.info.image_height, maxPixels);
         else reason = std::string("damaged JPEG (") + state.error.message + ")";
         return false;
     }
@@ -186,7 +197,7 @@ void logRefused(const std::string& source, const std::string& reason)
 
 }  // namespace
 
-bool Image::initWithImageData(const unsigned char* data, size_t size, const std::string& source)
+bool Image::initWithImageData(const unsigned char* data, size_t size, const std::string& source, size_t maxPixels)
 {
     clear();
     std::vector<uint8_t> pixels;
@@ -195,8 +206,8 @@ bool Image::initWithImageData(const unsigned char* data, size_t size, const std:
     std::string reason;
     bool decoded = false;
     if (data == nullptr || size == 0) reason = "no data";
-    else if (hasPngSignature(data, size)) decoded = decodePng(data, size, pixels, width, height, reason);
-    else if (hasJpegSignature(data, size)) decoded = decodeJpegInto(data, size, pixels, width, height, reason);
+    else if (hasPngSignature(data, size)) decoded = decodePng(data, size, maxPixels, pixels, width, height, reason);
+    else if (hasJpegSignature(data, size)) decoded = decodeJpegInto(data, size, maxPixels, pixels, width, height, reason);
     else reason = "neither PNG nor JPEG";
 
     if (!decoded) {
@@ -224,7 +235,8 @@ bool Image::initWithRawData(std::vector<uint8_t> rgba, int width, int height, co
 {
     clear();
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        logRefused(source, badSizeReason("raw picture", unsigned(std::max(width, 0)), unsigned(std::max(height, 0))));
+        logRefused(source, badSizeReason("raw picture", unsigned(std::max(width, 0)), unsigned(std::max(height, 0)),
+                                         kMaxPixels));
         return false;
     }
     if (rgba.size() != size_t(width) * size_t(height) * 4) {

@@ -17,9 +17,13 @@ public:
     // Pictures wider or taller than this are refused before any pixel memory is allocated.
     static constexpr int kMaxSide = 4096;
 
+    static constexpr size_t kMaxPixels = size_t(kMaxSide) * kMaxSide;
     // Decodes PNG or JPEG (told apart by their signatures). `source` names the picture in the log
-    // line (a file name, an address). On failure the Image is left empty and false is returned.
-    bool initWithImageData(const unsigned char* data, size_t size, const std::string& source);
+    // line (a file name, an address). A picture of more than maxPixels pixels is refused, like an
+    // oversized one, before any pixel memory is allocated. On failure the Image is left empty and
+    // false is returned. Safe on any thread for distinct Images.
+    bool initWithImageData(const unsigned char* data, size_t size, const std::string& source,
+                           size_t maxPixels = kMaxPixels);
     // Reads the file through FileUtils' search paths, then decodes it as above.
     bool initWithImageFile(const std::string& fileName);
     // Takes pixels already decoded (RGBA8, straight alpha, top row first).

@@ -1,5 +1,9 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/GlyphAtlas.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -12,6 +16,14 @@ Renderer::~Renderer()
 {
     if (current_ == this) current_ = nullptr;
     clear();
+}
+
+void Renderer::setViewScale(float scaleX, float scaleY)
+{
+    const float larger = std::max(scaleX, scaleY);
+    if (!(larger > 0) || !std::isfinite(larger)) return;
+    // The small allowance keeps a scale that is a sixteenth up to float error at that sixteenth.
+    textScale_ = std::ceil(larger * 16 - 1e-3f) / 16;
 }
 
 void Renderer::addQuads(Texture* texture, const Quad* quads, size_t count, const BlendFunc& blend)
@@ -52,6 +64,8 @@ void Renderer::render()
     }
     if (--depth_ == 0) backend_->endFrame();
     releaseTextures(commands);
+    // Glyph pages drawn from in this frame become free to go only after it.
+    if (depth_ == 0) GlyphAtlas::getInstance().endFrame();
     // Keep the storage for the next frame unless something was queued meanwhile.
     if (commands_.empty() && quads_.empty()) {
         commands.clear();

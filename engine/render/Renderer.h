@@ -34,6 +34,15 @@ public:
     static Renderer* getCurrent() { return current_; }
     static void setCurrent(Renderer* renderer) { current_ = renderer; }
 
+    // Output pixels per design point that text is rasterised for. setViewScale takes the view's
+    // scale along each axis (exact fit stretches them apart) and keeps the larger one, rounded up
+    // to a sixteenth: neither axis ever magnifies a glyph bitmap, and resizing a window through
+    // every pixel width does not make a font size per width. 1 unless set.
+    void setViewScale(float scaleX, float scaleY);
+    // Set directly around drawing into a target of one pixel per point.
+    void setTextScale(float pixelsPerPoint) { textScale_ = pixelsPerPoint; }
+    float getTextScale() const { return textScale_; }
+
     // The queue retains the texture until the command has run (or is dropped).
     void addQuads(Texture* texture, const Quad* quads, size_t count, const BlendFunc& blend = blend::premultiplied);
     void addCustom(std::function<void()> function);
@@ -66,6 +75,7 @@ private:
     std::vector<Command> commands_;
     std::vector<Quad> quads_;
     int depth_ = 0;  // nesting of render() calls
+    float textScale_ = 1;
 };
 
 }  // namespace engine

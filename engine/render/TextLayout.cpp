@@ -7,6 +7,7 @@
 
 #include "engine/render/FontCache.h"
 #include "engine/render/FontFace.h"
+#include "engine/render/GlyphAtlas.h"
 
 namespace engine {
 namespace {
@@ -89,6 +90,8 @@ bool TextLayout::layout(const std::string& text, const std::string& fontName, fl
 {
     run_.clear();
     lines_.clear();
+    images_.clear();
+    imagesPixelsPerPoint_ = 0;
     contentSize_ = Size();
     lineHeight_ = 0;
     face_ = FontCache::getInstance().getFace(fontName, fontSize);
@@ -179,12 +182,34 @@ bool TextLayout::layout(const std::string& text, const std::string& fontName, fl
     return true;
 }
 
-std::vector<PlacedGlyph> TextLayout::placeGlyphs() const
+std::vector<PlacedGlyph> TextLayout::placeGlyphs(float pixelsPerPoint) const
 {
     std::vector<PlacedGlyph> placed;
     placed.reserve(run_.size());
-    forEachGlyph([&](const PlacedGlyph& glyph) { placed.push_back(glyph); });
+    forEachGlyph(pixelsPerPoint, [&](const PlacedGlyph& glyph) { placed.push_back(glyph); });
     return placed;
+}
+
+void TextLayout::prepareImages(float pixelsPerPoint) const
+{
+    if (!(pixelsPerPoint > 0)) pixelsPerPoint = 1;
+    GlyphAtlas& atlas = GlyphAtlas::getInstance();
+    if (pixelsPerPoint == imagesPixelsPerPoint_ && imagesGeneration_ == atlas.getGeneration()) return;
+    images_.assign(run_.size(), nullptr);
+    imagesPixelsPerPoint_ = pixelsPerPoint;
+    rasterScale_ = 1;
+    FontFace* raster = face_ ? FontCache::getInstance().getRasterFace(*face_, pixelsPerPoint) : nullptr;
+    if (raster != nullptr) {
+        rasterScale_ = raster->getSize() / face_->getSize();
+        for (size_t k = 0; k < run_.size(); ++k) {
+            images_[k] = raster->imageFor(run_[k]->glyphIndex);
+            // Marked at once, so that no later glyph of this text takes its page for room.
+            if (images_[k] != nullptr) atlas.markDrawn(*images_[k]);
+        }
+    }
+    // Read after the glyphs went in: room made for them changed the generation, and what is
+    // kept here is already of the new one.
+    imagesGeneration_ = atlas.getGeneration();
 }
 
 }  // namespace engine

@@ -3,7 +3,10 @@
 // renderer to turn into quads. A label lays out again only when its text or settings change.
 //
 // Coordinates are points in the text's own box: origin at the lower-left corner, y up, the box
-// being (0, 0) to the content size.
+// being (0, 0) to the content size. The layout (line breaks, places, sizes) depends only on the
+// font size in points; glyph bitmaps are rasterised for the output's pixels per point when they
+// are drawn, so the same text is as sharp on a dense screen and lies exactly where it lies on a
+// design-size one.
 //
 // Line breaking follows the Unicode line-breaking rules for Japanese (libunibreak): Japanese
 // wraps between any two characters, but "。", "、", closing brackets and the other non-starters
@@ -33,8 +36,8 @@ struct PlacedGlyph {
     uint32_t glyphIndex = 0;
     size_t line = 0;
     Vec2 position;             // lower-left corner of the glyph's quad
-    Size size;                 // the quad, equal to the bitmap's size in pixels
-    Texture* texture = nullptr;  // shared atlas page (lives for the process); null for ink-less glyphs
+    Size size;                 // the quad: the bitmap's size in pixels over the pixels per point
+    Texture* texture = nullptr;  // shared atlas page; null for ink-less glyphs and refused ones
     Rect textureRect;          // in pixels, origin at the page's top-left corner, y down
 };
 
@@ -62,10 +65,13 @@ public:
     size_t getGlyphCount() const { return run_.size(); }
     // Every glyph with its place, made on demand: for inspection. Drawing uses forEachGlyph,
     // which makes no list.
-    std::vector<PlacedGlyph> placeGlyphs() const;
-    // Calls `function(const PlacedGlyph&)` for each glyph in order, lines top to bottom.
+    std::vector<PlacedGlyph> placeGlyphs(float pixelsPerPoint = 1) const;
+    // Calls `function(const PlacedGlyph&)` for each glyph in order, lines top to bottom, with
+    // bitmaps rasterised for `pixelsPerPoint` output pixels per point (only the texture, its
+    // rectangle and the quad's fit around the ink depend on it). The atlas pages used are marked
+    // drawn in the frame under way; a texture handed out is valid until the atlas's next frame.
     template <typename Function>
-    void forEachGlyph(Function&& function) const;
+    void forEachGlyph(float pixelsPerPoint, Function&& function) const;
     const std::vector<TextLine>& getLines() const { return lines_; }
     size_t getLineCount() const { return lines_.size(); }
     float getLineHeight() const { return lineHeight_; }
@@ -82,11 +88,23 @@ private:
     // the text was broken into lines.
     std::vector<const FontGlyph*> run_;
     std::vector<TextLine> lines_;
+
+    // The atlas images of the run, one per glyph (null: no ink, or refused), as rasterised for
+    // imagesPixelsPerPoint_ in the atlas generation imagesGeneration_; made again when either
+    // differs or the text is laid out again.
+    void prepareImages(float pixelsPerPoint) const;
+    mutable std::vector<const AtlasGlyph*> images_;
+    mutable float imagesPixelsPerPoint_ = 0;  // 0: no images made for this layout
+    mutable float rasterScale_ = 1;           // bitmap pixels per point of the images, after clamping
+    mutable uint64_t imagesGeneration_ = 0;
 };
 
 template <typename Function>
-void TextLayout::forEachGlyph(Function&& function) const
+void TextLayout::forEachGlyph(float pixelsPerPoint, Function&& function) const
 {
+    prepareImages(pixelsPerPoint);
+    GlyphAtlas& atlas = GlyphAtlas::getInstance();
+    const float pointsPerPixel = 1 / rasterScale_;
     PlacedGlyph placed;
     for (size_t lineIndex = 0; lineIndex < lines_.size(); ++lineIndex) {
         const TextLine& line = lines_[lineIndex];
@@ -95,13 +113,15 @@ void TextLayout::forEachGlyph(Function&& function) const
         placed.line = lineIndex;
         for (uint32_t k = line.firstGlyph; k < line.firstGlyph + line.glyphCount; ++k) {
             const FontGlyph& glyph = *run_[k];
+            const AtlasGlyph* image = images_[k];
             placed.glyphIndex = glyph.glyphIndex;
-            if (glyph.image != nullptr && glyph.image->texture != nullptr) {
-                const AtlasGlyph& image = *glyph.image;
-                placed.position = Vec2(pen + image.bearingX, baseline + image.bearingY - float(image.height));
-                placed.size = Size(float(image.width), float(image.height));
-                placed.texture = image.texture;
-                placed.textureRect = image.textureRect;
+            if (image != nullptr && image->texture != nullptr) {
+                atlas.markDrawn(*image);
+                placed.position = Vec2(pen + image->bearingX * pointsPerPixel,
+                                       baseline + (image->bearingY - float(image->height)) * pointsPerPixel);
+                placed.size = Size(float(image->width) * pointsPerPixel, float(image->height) * pointsPerPixel);
+                placed.texture = image->texture;
+                placed.textureRect = image->textureRect;
             } else {
                 placed.position = Vec2(pen, baseline);
                 placed.size = Size();

@@ -30,6 +30,14 @@ Texture* TextureCache::addImage(const Image& image, const std::string& key)
     return insert(key, Texture::createWithImage(image));
 }
 
+std::vector<std::string> TextureCache::keys() const
+{
+    std::vector<std::string> out;
+    out.reserve(textures_.size());
+    for (const auto& entry : textures_) out.push_back(entry.first);
+    return out;
+}
+
 Texture* TextureCache::insert(const std::string& key, Texture* texture)
 {
     if (texture == nullptr) return nullptr;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -30,6 +31,8 @@ public:
     void removeTexture(Texture* texture);
     void removeAll();
     size_t size() const { return textures_.size(); }
+    // Every key, in no particular order.
+    std::vector<std::string> keys() const;
 
 private:
     TextureCache() = default;

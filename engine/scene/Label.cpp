@@ -120,7 +120,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     static thread_local std::vector<Quad> run;
     run.clear();
     Texture* runTexture = nullptr;
-    layout_.forEachGlyph([&](const PlacedGlyph& glyph) {
+    layout_.forEachGlyph(renderer.getTextScale(), [&](const PlacedGlyph& glyph) {
         if (!glyph.texture) return;
         if (glyph.texture != runTexture && !run.empty()) {
             renderer.addQuads(runTexture, run.data(), run.size());

@@ -52,7 +52,8 @@ public:
     size_t getLayoutCount() const { return layoutCount_; }
 
     // Queues the glyph quads, grouped by atlas page, tinted with the displayed colour and
-    // opacity. Nothing is queued at opacity 0.
+    // opacity, from bitmaps rasterised at the renderer's text scale. Nothing is queued at
+    // opacity 0.
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 protected:

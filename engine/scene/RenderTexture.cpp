@@ -80,6 +80,8 @@ void RenderTexture::queueBegin(Renderer& renderer, bool clear, const Color4F& co
     ChangeTracker::markChanged();
     std::shared_ptr<Texture> texture = holdTexture(texture_);
     RenderBackend* backend = &renderer.getBackend();
+    textScaleOutside_ = renderer.getTextScale();
+    renderer.setTextScale(1);
     renderer.addCustom([backend, texture, clear, color] {
         backend->beginTarget(texture.get());
         if (clear) backend->clear(color);
@@ -90,6 +92,7 @@ void RenderTexture::end(Renderer& renderer)
 {
     RenderBackend* backend = &renderer.getBackend();
     renderer.addCustom([backend] { backend->endTarget(); });
+    renderer.setTextScale(textScaleOutside_);
 }
 
 bool RenderTexture::readPixels(Renderer& renderer, int x, int y, int width, int height, uint8_t* rgba) const

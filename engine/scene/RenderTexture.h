@@ -60,6 +60,8 @@ private:
     void queueBegin(Renderer& renderer, bool clear, const Color4F& color);
 
     Texture* texture_ = nullptr;  // retained
+    // The renderer's text scale outside begin/end: inside, text is rasterised one pixel per point.
+    float textScaleOutside_ = 1;
     Sprite* sprite_ = nullptr;    // child
 };
 

@@ -320,6 +320,82 @@ TEST_F(DesktopHostTest, SaveRecordGoesToTheSaveFolderAndComesBack)
     EXPECT_EQ(std::memcmp(&readBack, &record, 64), 0);
 }
 
+// What this process writes to standard error (where the host logs) while the object lives.
+class StderrCapture {
+public:
+    StderrCapture() : file_(std::tmpfile())
+    {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture()
+    {
+        restore();
+        std::fclose(file_);
+    }
+    // Everything written so far; standard error is put back.
+    std::string text()
+    {
+        restore();
+        std::rewind(file_);
+        std::string text;
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, got);
+        return text;
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    FILE* file_;
+    int saved_ = -1;
+};
+
+size_t occurrences(const std::string& text, const std::string& fragment)
+{
+    size_t count = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(DesktopHostTest, AFailingSaveIsReportedOnceAndRetriedUntilItWorks)
+{
+    TemporaryFolder folder;
+    configure({"--save-dir", folder.path().string()});
+    const fs::path file = folder.path() / "savedat.sav";
+    // A folder (not empty, so no rename can replace it) where the record's file belongs.
+    fs::create_directories(file / "in-the-way");
+
+    CSaveData record;
+    StderrCapture failing;
+    for (int i = 0; i < 3; ++i) {
+        record.sceneMgr.lineNo = i;
+        record.writeSaveData();
+    }
+    const std::string failures = failing.text();
+    EXPECT_EQ(occurrences(failures, "could not save " + file.string()), 1u) << failures;
+    EXPECT_EQ(occurrences(failures, "every further save tries again"), 1u) << failures;
+    EXPECT_TRUE(fs::is_directory(file));
+
+    fs::remove_all(file);
+    StderrCapture working;
+    record.sceneMgr.lineNo = 7;
+    record.writeSaveData();
+    EXPECT_EQ(littleEndianWord(readWholeFile(file), 8), 7) << "the next save after the fault is written";
+    record.sceneMgr.lineNo = 8;
+    record.writeSaveData();
+    const std::string recovered = working.text();
+    EXPECT_EQ(occurrences(recovered, "saved " + file.string() + " again"), 1u) << recovered;
+    EXPECT_EQ(occurrences(recovered, "could not save"), 0u) << recovered;
+}
+
 struct Screen : engine::Ref {
     int watched = 0;
     int failed = 0;

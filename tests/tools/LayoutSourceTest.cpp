@@ -17,31 +17,37 @@ using tools::LayoutSource;
 
 namespace {
 
-TEST(LayoutSource, FixturesSurviveSourceAndBack)
+class EveryLayoutSource : public ::testing::TestWithParam<layout_test::SetFile> {
+protected:
+    void SetUp() override { REQUIRE_LAYOUT_SET(*GetParam().set); }
+};
+
+TEST_P(EveryLayoutSource, FileSurvivesSourceAndBack)
 {
-    for (const std::string& name : tools_test::fixtureNames()) {
-        SCOPED_TRACE(name);
-        auto original = LayoutReader::read(tools_test::readBytes(tools_test::fixturePath(name)), name);
-        ASSERT_NE(original, nullptr);
-        std::string text;
-        std::string error;
-        ASSERT_TRUE(LayoutSource::write(*original, text, error)) << error;
+    const std::string& name = GetParam().file;
+    auto original = LayoutReader::read(tools_test::readBytes(GetParam().path()), name);
+    ASSERT_NE(original, nullptr);
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(LayoutSource::write(*original, text, error)) << error;
 
-        LayoutDocument compiled;
-        ASSERT_TRUE(LayoutSource::read(text, compiled, error)) << error;
-        EXPECT_EQ(compiled, *original);
+    LayoutDocument compiled;
+    ASSERT_TRUE(LayoutSource::read(text, compiled, error)) << error;
+    EXPECT_EQ(compiled, *original);
 
-        // Through bytes as well: the compiled file reads back as the same document and text.
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(LayoutWriter::write(compiled, bytes, &error)) << error;
-        auto reread = LayoutReader::read(bytes, name);
-        ASSERT_NE(reread, nullptr);
-        EXPECT_EQ(*reread, *original);
-        std::string again;
-        ASSERT_TRUE(LayoutSource::write(*reread, again, error));
-        EXPECT_EQ(again, text);
-    }
+    // Through bytes as well: the compiled file reads back as the same document and text.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(LayoutWriter::write(compiled, bytes, &error)) << error;
+    auto reread = LayoutReader::read(bytes, name);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(*reread, *original);
+    std::string again;
+    ASSERT_TRUE(LayoutSource::write(*reread, again, error));
+    EXPECT_EQ(again, text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutSource, ::testing::ValuesIn(layout_test::everyFile()),
+    layout_test::setFileName);
 
 TEST(LayoutSource, OddFloatsKeepAStableText)
 {

@@ -9,34 +9,37 @@ using tools_test::layoutc;
 
 namespace {
 
-TEST(Layoutc, DumpCompileDumpGivesTheSameTextForEveryFixture)
+class EveryLayoutFile : public ::testing::TestWithParam<layout_test::SetFile> {
+protected:
+    void SetUp() override { REQUIRE_LAYOUT_SET(*GetParam().set); }
+};
+
+TEST_P(EveryLayoutFile, DumpCompileDumpGivesTheSameText)
 {
     const std::string folder = tools_test::scratchFolder();
-    for (const std::string& name : tools_test::fixtureNames()) {
-        SCOPED_TRACE(name);
-        const std::string fixture = tools_test::fixturePath(name);
-        auto first = layoutc({"--dump", fixture}, folder);
-        ASSERT_EQ(first.status, 0) << first.err;
-        EXPECT_TRUE(first.err.empty()) << first.err;
-        tools_test::writeText(folder + "/source.json", first.out);
+    const std::string& name = GetParam().file;
+    const std::string fixture = GetParam().path();
+    auto first = layoutc({"--dump", fixture}, folder);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(first.err.empty()) << first.err;
+    tools_test::writeText(folder + "/source.json", first.out);
 
-        auto compiled = layoutc({folder + "/source.json", "-o", folder + "/compiled.ccbi"}, folder);
-        ASSERT_EQ(compiled.status, 0) << compiled.err;
-        auto second = layoutc({"--dump", folder + "/compiled.ccbi"}, folder);
-        ASSERT_EQ(second.status, 0) << second.err;
-        EXPECT_EQ(second.out, first.out);
+    auto compiled = layoutc({folder + "/source.json", "-o", folder + "/compiled.ccbi"}, folder);
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    auto second = layoutc({"--dump", folder + "/compiled.ccbi"}, folder);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, first.out);
 
-        // Dumping to a file writes the same text.
-        ASSERT_EQ(layoutc({"--dump", fixture, "-o", folder + "/dumped.json"}, folder).status, 0);
-        EXPECT_EQ(tools_test::readText(folder + "/dumped.json"), first.out);
+    // Dumping to a file writes the same text.
+    ASSERT_EQ(layoutc({"--dump", fixture, "-o", folder + "/dumped.json"}, folder).status, 0);
+    EXPECT_EQ(tools_test::readText(folder + "/dumped.json"), first.out);
 
-        // And the compiled file holds the editor's document.
-        auto original = LayoutReader::read(tools_test::readBytes(fixture), name);
-        auto recompiled = LayoutReader::read(tools_test::readBytes(folder + "/compiled.ccbi"), name);
-        ASSERT_NE(original, nullptr);
-        ASSERT_NE(recompiled, nullptr);
-        EXPECT_EQ(*recompiled, *original);
-    }
+    // And the compiled file holds the editor's document.
+    auto original = LayoutReader::read(tools_test::readBytes(fixture), name);
+    auto recompiled = LayoutReader::read(tools_test::readBytes(folder + "/compiled.ccbi"), name);
+    ASSERT_NE(original, nullptr);
+    ASSERT_NE(recompiled, nullptr);
+    EXPECT_EQ(*recompiled, *original);
 }
 
 TEST(Layoutc, BadInputGetsOneMessageAndStatusOne)
@@ -44,7 +47,8 @@ TEST(Layoutc, BadInputGetsOneMessageAndStatusOne)
     const std::string folder = tools_test::scratchFolder();
     tools_test::writeText(folder + "/broken.json", "{\n  \"root\": {\"class\": \"CCNode\",}\n}\n");
     tools_test::writeText(folder + "/wrong.json", "{\"root\": {\"class\": \"CCNode\", \"colour\": 1}}");
-    std::vector<uint8_t> fixture = tools_test::readBytes(tools_test::fixturePath("TestHeader.ccbi"));
+    std::vector<uint8_t> fixture = tools_test::readBytes(layout_test::ownLayouts().path("Header.ccbi"));
+    ASSERT_GT(fixture.size(), 100u) << layout_test::ownLayouts().absentReason;
     tools_test::writeText(folder + "/cut.ccbi", std::string(fixture.begin(), fixture.begin() + 100));
     tools_test::writeText(folder + "/plain.ccbi", "hello, world");
     tools_test::writeText(folder + "/good.json", "{\"root\": {\"class\": \"CCNode\"}}");
@@ -75,6 +79,9 @@ TEST(Layoutc, BadInputGetsOneMessageAndStatusOne)
     EXPECT_FALSE(tools_test::exists(folder + "/out.ccbi"));
     EXPECT_FALSE(tools_test::exists(folder + "/out.ccbi.tmp"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutFile, ::testing::ValuesIn(layout_test::everyFile()),
+    layout_test::setFileName);
 
 TEST(Layoutc, AFailedCompileKeepsThePreviousOutput)
 {

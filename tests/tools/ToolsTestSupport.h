@@ -1,7 +1,9 @@
-// Files for the tool tests: the layout editor's samples beside the repository, a scratch folder,
-// and running layoutc as a separate process.
+// Files for the tool tests: the layout files the layout suites share (our own, and the layout
+// editor's samples when they are beside the repository), a scratch folder, and running layoutc as
+// a separate process.
 #pragma once
 
+#include "engine/layout/LayoutFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +18,8 @@
 
 namespace tools_test {
 
-inline std::string fixturePath(const std::string& name)
-{
-    return std::string(PROJECT_SOURCE_DIR) + "/../shared/fixtures/layouts/" + name;
-}
-
-inline const std::vector<std::string>& fixtureNames()
-{
-    static const std::vector<std::string> names = {"TestButtons.ccbi", "TestLabels.ccbi",
-        "TestSprites.ccbi", "TestMenus.ccbi", "TestScrollViews.ccbi", "TestScrollViewsContentA.ccbi",
-        "TestHeader.ccbi", "MainMenuScene.ccbi"};
-    return names;
-}
-
-inline std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::string text = readText(path);
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
+using layout_test::readBytes;
+using layout_test::readText;
 
 inline void writeText(const std::string& path, const std::string& text)
 {

@@ -265,10 +265,12 @@ TEST_F(CMyKoukokuTest, LineEnds)
     server_.route("/img/a.png", 200, png(4, 4));
     server_.route("/img/b.png", 200, png(4, 4));
 
-    // Text after the last line feed is not a line.
+    // A last line without its line feed is read like any other.
     CMyKoukoku* unterminated = show("100,100," + imageBase() + "\nsprite,a.png,1,2\nsprite,b.png,3,4");
-    EXPECT_EQ(unterminated->getItemCount(), 1);
-    EXPECT_EQ(server_.requestCount("/img/b.png"), 0u);
+    EXPECT_EQ(unterminated->getItemCount(), 2);
+    EXPECT_EQ(server_.requestCount("/img/b.png"), 1u);
+    EXPECT_EQ(unterminated->getItemPosition(1), Vec2(3, 4));
+    EXPECT_NE(unterminated->getItemSprite(1), nullptr);
 
     // A carriage return stays on the last field of its line.
     CMyKoukoku* crlf = show("100,100," + imageBase() + ",\r\n"
@@ -279,10 +281,14 @@ TEST_F(CMyKoukokuTest, LineEnds)
     EXPECT_NE(crlf->getItemSprite(0), nullptr);
 
     // No header line: nothing shown, nothing scheduled, nothing fetched.
-    CMyKoukoku* headless = show("100,100,no line feed", 5);
+    CMyKoukoku* headless = show("", 5);
     EXPECT_EQ(headless->getBannerSize(), engine::Size(0, 0));
     EXPECT_EQ(headless->getChildrenCount(), 0u);
     EXPECT_FALSE(headless->isScheduled("refresh"));
+    // A header alone, without its line feed, sizes the banner.
+    CMyKoukoku* headerOnly = show("120,40," + imageBase());
+    EXPECT_EQ(headerOnly->getBannerSize(), engine::Size(120, 40));
+    EXPECT_EQ(headerOnly->getItemCount(), 0);
 }
 
 TEST_F(CMyKoukokuTest, TablesAndTheLineBufferAreHardLimits)
@@ -311,6 +317,49 @@ TEST_F(CMyKoukokuTest, TablesAndTheLineBufferAreHardLimits)
     // Fields past the cut are gone; asking for one yields the last field that fits.
     std::string line = "a," + std::string(520, 'b') + ",c";
     EXPECT_EQ(std::string(cut->getField(2, line.c_str())), std::string(509, 'b'));
+}
+
+TEST_F(CMyKoukokuTest, FontSizesAreClampedToWhatABannerShows)
+{
+    const int cap = CMyKoukoku::kMaxLabelFontSize;
+    CMyKoukoku* banner = show("640,100," + imageBase() + "\n"
+                              "label,kiloji.ttf,4096,0,0,0,0,0,huge\n"
+                              "label,kiloji.ttf,2147483647,0,0,0,0,0,overflowing\n"
+                              "label,kiloji.ttf," + std::to_string(cap) + ",0,0,0,0,0,largest\n"
+                              "label,kiloji.ttf,20,0,0,0,0,0,plain\n");
+    ASSERT_EQ(banner->getLabelCount(), 4);
+    const float expected[] = {float(cap), float(cap), float(cap), 20};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(banner->getLabel(i)->getFontSize(), expected[i]) << i;
+    EXPECT_TRUE(log_.contains("font size 4096 is more than a banner shows; the label is drawn at " +
+                              std::to_string(cap)));
+    EXPECT_EQ(log_.count("is more than a banner shows"), 2u);
+}
+
+TEST_F(CMyKoukokuTest, PicturesAreHeldToAPerPictureAndAPerListCap)
+{
+    // 1024 x 1024 is exactly the per-picture cap; the list's cap holds four of them.
+    static_assert(CMyKoukoku::kMaxImagePixels == 1024 * 1024, "picture sizes below follow the cap");
+    static_assert(CMyKoukoku::kMaxListPixels == 4 * CMyKoukoku::kMaxImagePixels, "four fill the list");
+    const std::string full = png(1024, 1024);
+    server_.route("/img/wide.png", 200, png(1025, 1024));
+    server_.route("/img/full.png", 200, full);
+    server_.route("/img/small.png", 200, png(8, 8));
+    std::string list = "640,100," + imageBase() + "\nsprite,wide.png,0,0\n";
+    for (int i = 0; i < 4; ++i) list += "sprite,full.png," + std::to_string(i) + ",0\n";
+    list += "sprite,small.png,9,9\n";
+    CMyKoukoku* banner = show(list);
+    ASSERT_EQ(banner->getItemCount(), 6);
+    EXPECT_EQ(banner->getDoneCount(), 6);
+    EXPECT_EQ(banner->getItemSprite(0), nullptr) << "one pixel column over the per-picture cap";
+    EXPECT_TRUE(log_.contains("PNG is 1025 x 1024 pixels, more than the 1048576 allowed"));
+    for (int i = 1; i <= 4; ++i) EXPECT_NE(banner->getItemSprite(i), nullptr) << i;
+    EXPECT_EQ(banner->getDecodedPixels(), CMyKoukoku::kMaxListPixels);
+    EXPECT_EQ(banner->getItemSprite(5), nullptr) << "past the list's cap";
+    EXPECT_TRUE(log_.contains("its pictures already hold 4194304 pixels, the most one list may; \"" +
+                              server_.url("/img/small.png") + "\" is refused"));
+    EXPECT_EQ(childrenOf<engine::Sprite>(banner).size(), 4u);
+    // A refused picture is no request failure.
+    EXPECT_TRUE(banner->isSucceed());
 }
 
 TEST_F(CMyKoukokuTest, FieldsOfALine)
@@ -450,6 +499,27 @@ TEST_F(CMyKoukokuTest, AServerThatIsNotThere)
     EXPECT_TRUE(log_.contains("response failed url:" + address + ". code:0. error buffer: "));
     EXPECT_FALSE(banner->isScheduled("refresh"));
     EXPECT_FALSE(log_.contains("error. refresh set"));
+}
+
+TEST(HouseAdServer, AddressesAreCheckedLikeTheBuildSetting)
+{
+    const struct {
+        const char* server;
+        bool accepted;
+    } cases[] = {
+        {"http://127.0.0.1", true},       {"https://ads.example.com:8443", true}, {"http://a-b.c", true},
+        {"ftp://127.0.0.1", false},       {"http://", false},                     {"http://host/", false},
+        {"http://host/ad", false},        {"http://host:", false},                {"http://host:80a", false},
+        {"HTTP://host", false},           {"http://user@host", false},            {"", false},
+        {"file:///etc/passwd", false},    {"http://host?x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CMyKoukoku::isServerAddress(c.server), c.accepted) << c.server;
+
+    const std::string built = CMyKoukoku::getHouseAdListUrl();
+    EXPECT_FALSE(CMyKoukoku::setHouseAdServer("http://host/path"));
+    EXPECT_EQ(CMyKoukoku::getHouseAdListUrl(), built) << "a refused address changes nothing";
+    ASSERT_TRUE(CMyKoukoku::setHouseAdServer("http://127.0.0.1:9"));
+    EXPECT_STREQ(CMyKoukoku::getHouseAdListUrl(), "http://127.0.0.1:9/ad/adandroid.txt");
 }
 
 TEST_F(CMyKoukokuTest, CreateWithAutoUsesTheBuildsServerAndNeverRetries)

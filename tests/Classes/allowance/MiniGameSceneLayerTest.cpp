@@ -194,6 +194,20 @@ TEST_F(RecoveryTest, ATappedNoteBecomesOneReadAndIsSavedAtOnce)
     step();
 }
 
+TEST_F(RecoveryTest, ANoteTappedWithTheStockAtItsLimitKeepsItThere)
+{
+    MiniGameSceneLayer* screen = openScreen(1800, INT32_MAX);
+    ASSERT_NE(screen, nullptr);
+    spreadNotes(screen);
+    takeSaves();
+    tapNode(screen->noteButtons[0]);
+    EXPECT_EQ(screen->sceneMgr.stockCount, INT32_MAX);
+    std::vector<kSaveData> saves = takeSaves();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].sceneMgr.stockCount, INT32_MAX);
+    step();
+}
+
 TEST_F(RecoveryTest, TagsContinueFromTheLastNoteAfterATap)
 {
     MiniGameSceneLayer* screen = openScreen(900, 0);

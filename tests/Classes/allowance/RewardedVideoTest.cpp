@@ -220,17 +220,20 @@ struct AutoCase {
     int32_t bonusEndOffset;  // bonusEndTime - now; 0 with bonusEndTime 0 for "never had one"
     bool neverHadBonus;
     bool extraReads;
+    int32_t stock = 3;
+    int32_t stockAfter = 23;  // with extra reads
 };
 
 TEST_F(RewardedVideoTest, WatchedAutomaticVideoGivesBonusTimeOr20Reads)
 {
-    const AutoCase cases[] = {{0, true, false}, {-1, false, false}, {0, false, true}, {100, false, true}};
+    const AutoCase cases[] = {{0, true, false}, {-1, false, false}, {0, false, true}, {100, false, true},
+        {100, false, true, INT32_MAX - 5, INT32_MAX}};
     for (const AutoCase& c : cases) {
         SCOPED_TRACE("bonus end offset " + std::to_string(c.bonusEndOffset) + (c.neverHadBonus ? " (none)" : ""));
         restart();
         reading_->sceneMgr.bonusEndTime = c.neverHadBonus ? 0 : int32_t(kNow) + c.bonusEndOffset;
         audio_->clearCalls();
-        MiniGameSceneLayer* screen = openScreen(200, 3, true);
+        MiniGameSceneLayer* screen = openScreen(200, c.stock, true);
         ASSERT_NE(screen, nullptr);
         EXPECT_TRUE(screen->autoDouga);
         EXPECT_TRUE(contains(takeHostCalls(), "koukokuAdfurikunMovieStart()"));
@@ -250,13 +253,13 @@ TEST_F(RewardedVideoTest, WatchedAutomaticVideoGivesBonusTimeOr20Reads)
         saved = saves.back();
         if (c.extraReads) {
             EXPECT_EQ(screen->msg->getString(), kExtraReads);
-            EXPECT_EQ(screen->sceneMgr.stockCount, 23);
-            EXPECT_EQ(screen->lblCount->getString(), "23 回");
-            EXPECT_EQ(saved.sceneMgr.stockCount, 23);
+            EXPECT_EQ(screen->sceneMgr.stockCount, c.stockAfter);
+            EXPECT_EQ(screen->lblCount->getString(), std::to_string(c.stockAfter) + " 回");
+            EXPECT_EQ(saved.sceneMgr.stockCount, c.stockAfter);
             EXPECT_EQ(saved.sceneMgr.bonusEndTime, int32_t(kNow) + c.bonusEndOffset);
         } else {
             EXPECT_EQ(screen->msg->getString(), kBonus);
-            EXPECT_EQ(screen->sceneMgr.stockCount, 3);
+            EXPECT_EQ(screen->sceneMgr.stockCount, c.stock);
             EXPECT_EQ(screen->sceneMgr.bonusEndTime, int32_t(kNow) + 1800);
             EXPECT_EQ(saved.sceneMgr.bonusEndTime, int32_t(kNow) + 1800);
         }

@@ -162,6 +162,9 @@ TEST_F(GameSceneLayerTest, ANextTapSpendsAReadFillsTheGaugeAndShowsTheParagraphO
         {"a read in stock in bonus time", 4, 3, true, 7, 2, "7 / 10", 70, true},
         {"no stock, below the target", 4, 0, false, 4, 0, "4 / 10", 40, false},
         {"no stock, the target reached", 6, 0, false, 6, 0, "6 / 10", 60, true},
+        {"the gauge at its limit stays there", INT32_MAX, 3, false, INT32_MAX, 2, "2147483647 / 10", 100, true},
+        {"bonus time near the limit stops at it", INT32_MAX - 1, INT32_MAX, true, INT32_MAX, INT32_MAX - 1,
+         "2147483647 / 10", 100, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +193,34 @@ TEST_F(GameSceneLayerTest, ANextTapSpendsAReadFillsTheGaugeAndShowsTheParagraphO
         EXPECT_EQ(saves[0].sceneMgr.stockCount, c.stockAfter);
         EXPECT_EQ(saves[0].sceneMgr.gejiCount, c.countAfter);
         EXPECT_EQ(saves[0].sceneMgr.lineNo, c.reads ? 5 : 3);
+    }
+}
+
+TEST_F(GameSceneLayerTest, TapsSpendNoReadsWhenThereIsNothingToRead)
+{
+    const struct {
+        const char* name;
+        Lines lines;  // empty: the script file cannot be read
+        int lineNo;
+    } cases[] = {
+        {"a script that cannot be read", {}, 3},
+        {"the cursor past the end of the script", {"a", "pause"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        kSceneMgr state = gauged(4, 3);
+        state.lineNo = c.lineNo;
+        GameSceneLayer* screen = open(state, c.lines);
+        ASSERT_NE(screen, nullptr);
+        takeCalls();
+        for (int tap = 0; tap < 3; ++tap) this->tap(screen, "btnNextClick");
+        EXPECT_EQ(screen->sceneMgr.stockCount, 3);
+        EXPECT_EQ(screen->sceneMgr.gejiCount, 4);
+        EXPECT_EQ(screen->lblStock->getString(), "3");
+        EXPECT_TRUE(takeSaves().empty()) << "nothing changed, so nothing is written";
+        EXPECT_FALSE(screen->buttonFlag) << "the buttons keep working";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "story/CScenarioCsv.h"
 
 namespace {
@@ -164,6 +165,19 @@ TEST_F(ScenarioFiles, EmptyOrMissingFileGivesNoData)
 
     CScenarioCsv unset;
     EXPECT_EQ(unset.getData(true), nullptr);
+}
+
+TEST_F(ScenarioFiles, AFileThatCannotBeReadIsLoggedOnceWithItsName)
+{
+    engine::LogCapture log;
+    CScenarioCsv loader(9);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(loader.getData(true), nullptr);
+    EXPECT_EQ(log.count("scenario9.txt is missing or empty"), 1u);
+    write(4, "");
+    loader.setFileNo(4);
+    loader.getData(true);
+    EXPECT_EQ(log.count("scenario4.txt is missing or empty"), 1u);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(ScenarioFiles, ReloadReplacesTheDataAndAMissingFileLeavesNone)

@@ -84,6 +84,46 @@ TEST_F(StartUp, LoadOpensTheScreenTheSavedStateCallsFor)
     }
 }
 
+TEST_F(StartUp, ASavedPositionInAFileThatCannotBeReadStartsOverFromFileZeroKeepingTheCounters)
+{
+    writeScenario(0, {"はじめの文。", "pause"});
+    saveData.initialData();
+    saveData.sceneMgr.fileNo = 999;
+    saveData.sceneMgr.lineNo = 5;
+    saveData.sceneMgr.sectionLine = 3;
+    saveData.sceneMgr.mode = 2;
+    saveData.sceneMgr.stockCount = 7;
+    saveData.sceneMgr.gejiCount = 3;
+    saveData.sceneMgr.healStamp = int32_t(kNow - 100);
+    saveData.sceneMgr.healSeconds = 200;
+    saveData.sceneMgr.bonusEndTime = int32_t(kNow + 50);
+    saveData.endingSeen = 1;
+    saveData.reviewed = 1;
+    takeSaves();
+    engine::LogCapture log;
+
+    SceneManagement loader;
+    loader.load(true, true);
+
+    EXPECT_EQ(log.count("scenario999.txt"), 2u) << "the loader's line and the manager's, once each";
+    EXPECT_TRUE(log.contains("CScenarioCsv: scenario999.txt is missing or empty"));
+    EXPECT_TRUE(log.contains("the story starts over from scenario0.txt"));
+    ASSERT_EQ(built.size(), 1u);
+    storytest::TestScreen* screen = built[0];
+    EXPECT_EQ(screen->builtFor(), SceneManagement::kRestartMode);
+    EXPECT_EQ(screen->firstText, "はじめの文。");
+    const kSaveData saved = takeSaves().back();
+    EXPECT_EQ(saved.sceneMgr.fileNo, 0);
+    EXPECT_EQ(saved.sceneMgr.lineNo, 2);
+    EXPECT_EQ(saved.sceneMgr.mode, SceneManagement::kRestartMode);
+    EXPECT_EQ(saved.sceneMgr.stockCount, 7);
+    EXPECT_EQ(saved.sceneMgr.gejiCount, 3);
+    EXPECT_EQ(saved.sceneMgr.healSeconds, 300) << "the heal time banked as at any start";
+    EXPECT_EQ(saved.sceneMgr.bonusEndTime, int32_t(kNow + 50));
+    EXPECT_EQ(saved.endingSeen, 1);
+    EXPECT_EQ(saved.reviewed, 1);
+}
+
 TEST_F(StartUp, LoadWithoutStartScreenOnlyRestoresAndReloads)
 {
     writeScenario(2, {"x"});

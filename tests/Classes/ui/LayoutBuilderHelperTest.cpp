@@ -15,6 +15,8 @@
 #include "engine/layout/LayoutWriter.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/KeyCode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -193,13 +195,46 @@ TEST_F(LayoutBuilderHelperTest, AMistypedMemberIsNullWithTheAssertionLine)
     EXPECT_EQ(log.lines(), std::vector<std::string>{expected});
 }
 
-TEST_F(LayoutBuilderHelperTest, AMissingFileGivesAnEmptySceneOrNull)
+TEST_F(LayoutBuilderHelperTest, AScreenThatCannotBeBuiltIsAnEmptyScreenTheBackKeyEnds)
+{
+    writeScreen();
+    const std::string whole = FileUtils::getInstance().getStringFromFile("HelperTestSceneLayer.ccbi");
+    ASSERT_FALSE(whole.empty());
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;  // written unless the file is to be missing
+        bool missing;
+    } cases[] = {
+        {"missing", "NoSuchLayer.ccbi", "", true},
+        {"empty", "Empty.ccbi", "", false},
+        {"truncated", "Cut.ccbi", whole.substr(0, whole.size() / 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::getInstance().reset();
+        if (!c.missing) folder.write(c.file, c.bytes);
+        LogCapture log;
+        Scene* scene = LayoutBuilderHelper::createBuilderScene(c.file, "HelperTestSceneLayer",
+            HelperTestSceneLayerLoader::loader());
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->getChildrenCount(), 1u);
+        EXPECT_EQ(dynamic_cast<HelperTestSceneLayer*>(scene->getChildren()[0]), nullptr);
+        EXPECT_TRUE(log.contains(std::string("layout: cannot read \"") + c.file + "\" at byte"));
+        EXPECT_TRUE(log.contains(std::string("screen \"") + c.file + "\" cannot be built"));
+        EXPECT_TRUE(log.contains("the back key ends the game"));
+
+        Director::getInstance().runWithScene(scene);
+        Director::getInstance().mainLoopStep(0.016f);
+        EXPECT_FALSE(Director::getInstance().isEndRequested());
+        Director::getInstance().getEventDispatcher().dispatchKeyReleased(int(engine::KeyCode::Back));
+        EXPECT_TRUE(Director::getInstance().isEndRequested());
+    }
+}
+
+TEST_F(LayoutBuilderHelperTest, AMissingPanelIsNull)
 {
     LogCapture log;
-    Scene* scene = LayoutBuilderHelper::createBuilderScene("NoSuchLayer.ccbi", "HelperTestSceneLayer",
-        HelperTestSceneLayerLoader::loader());
-    ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(scene->getChildrenCount(), 0u);
     PanelOwner owner;
     owner.retain();
     EXPECT_EQ(LayoutBuilderHelper::createBuilderNode("NoSuchPanel.ccbi", &owner), nullptr);
@@ -208,7 +243,6 @@ TEST_F(LayoutBuilderHelperTest, AMissingFileGivesAnEmptySceneOrNull)
     LayoutAnimationManager* manager = reinterpret_cast<LayoutAnimationManager*>(&owner);
     EXPECT_EQ(LayoutBuilderHelper::createBuilderNodeAndActions("NoSuchPanel.ccbi", &owner, &manager), nullptr);
     EXPECT_EQ(manager, nullptr);
-    EXPECT_TRUE(log.contains("NoSuchLayer.ccbi"));
     EXPECT_TRUE(log.contains("NoSuchPanel.ccbi"));
 }
 

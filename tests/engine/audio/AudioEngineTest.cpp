@@ -87,14 +87,26 @@ TEST_F(AudioEngineFacade, EndingTwiceShutsDownOnceAndLaterCallsAreIgnored)
     EXPECT_EQ(backend->calls(), (Calls{"playMusic game.mp3 loop", "shutdown"}));
 }
 
+// A recording back end that leaves its calls behind when setBackend destroys it.
+class OutlivedBackend : public engine::RecordingAudioBackend {
+public:
+    explicit OutlivedBackend(Calls& afterDestruction) : afterDestruction_(afterDestruction) {}
+    ~OutlivedBackend() override { afterDestruction_ = calls(); }
+
+private:
+    Calls& afterDestruction_;
+};
+
 TEST_F(AudioEngineFacade, ANewBackendShutsTheOldOneAndStartsAtFullVolume)
 {
+    Calls replacedCalls;
+    audio->setBackend(std::make_unique<OutlivedBackend>(replacedCalls));
     audio->setBackgroundMusicVolume(0.5f);
     audio->setEffectsVolume(0.5f);
     auto next = std::make_unique<engine::RecordingAudioBackend>();
     engine::RecordingAudioBackend* nextBackend = next.get();
     audio->setBackend(std::move(next));
-    EXPECT_EQ(backend->calls().back(), "shutdown");
+    EXPECT_EQ(replacedCalls, (Calls{"setMusicVolume 0.5", "setEffectsVolume 0.5", "shutdown"}));
     EXPECT_EQ(audio->getBackgroundMusicVolume(), 1.0f);
     EXPECT_EQ(audio->getEffectsVolume(), 1.0f);
     audio->preloadEffect("b.mp3");

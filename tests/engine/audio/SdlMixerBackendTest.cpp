@@ -1,5 +1,5 @@
 // The SDL2_mixer back end on SDL's "disk" audio driver: the mixed output goes to a file of raw
-// samples, written as fast as the mixer runs (no delay), which the tests read back. Time advances
+// samples, written several times faster than real time, which the tests read back. Time advances
 // by letting the mixer produce a bounded amount of output, never by waiting on a clock.
 #include <gtest/gtest.h>
 
@@ -74,7 +74,10 @@ protected:
                   ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        // 4 ms per device buffer of 1024 frames (23 ms of sound): the mixer runs at most about
+        // six times faster than real time, so a test thread that is slow to get back (a loaded
+        // machine, a sanitizer build) still acts inside the music it plays.
+        setenv("SDL_DISKAUDIODELAY", "4", 1);
         engine::FileUtils::getInstance().setSearchPaths(
             {folder_, std::string(PROJECT_SOURCE_DIR) + "/assets/sounds"});
         audio->setBackend(std::make_unique<SdlMixerAudioBackend>());

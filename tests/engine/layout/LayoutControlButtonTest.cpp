@@ -61,24 +61,51 @@ protected:
     RecordingOwner owner;
 };
 
-TEST_F(ControlFromLayoutTest, SampleButtonTakesItsValuesAndCallsTheRootOnEveryEvent)
+// A button calling back into its custom-class root on every event (mask 511), in a file that also
+// includes the header sub-file.
+struct ButtonFile {
+    const layout_test::LayoutSet* set;
+    const char* file;
+    const char* rootClass;
+    const char* headerClass;
+    const char* title;
+    const char* font;
+    float fontSize;
+    Size preferredSize;
+    const char* callback;
+};
+
+const ButtonFile kButtonFiles[] = {
+    {&layout_test::ownLayouts(), "Controls.ccbi", "ControlsScreen", "Toolbar", "進む", "kiloji.ttf", 20,
+        Size(160, 40), "onControlEvent:"},
+    {&layout_test::editorSamples(), "TestButtons.ccbi", "TestButtons", "TestHeader", "CCControlButton",
+        "Helvetica-Bold", 12, Size(200, 48), "handleButton:event:"},
+};
+
+void PrintTo(const ButtonFile& file, std::ostream* out) { *out << file.set->name << " " << file.file; }
+
+class ButtonFromLayoutFile : public ControlFromLayoutTest, public ::testing::WithParamInterface<ButtonFile> {};
+
+TEST_P(ButtonFromLayoutFile, TakesItsValuesAndCallsTheRootOnEveryEvent)
 {
-    FileUtils::getInstance().setSearchPaths({layout_test::fixturePath("")});
-    RecordingLayerLoader* buttons = RecordingLayerLoader::loader("TestButtons");
-    library->registerNodeLoader("TestButtons", buttons);
-    library->registerNodeLoader("TestHeader", RecordingLayerLoader::loader("TestHeader"));
+    const ButtonFile& file = GetParam();
+    REQUIRE_LAYOUT_SET(*file.set);
+    FileUtils::getInstance().setSearchPaths({file.set->folder});
+    RecordingLayerLoader* buttons = RecordingLayerLoader::loader(file.rootClass);
+    library->registerNodeLoader(file.rootClass, buttons);
+    library->registerNodeLoader(file.headerClass, RecordingLayerLoader::loader(file.headerClass));
     LayoutNodeBuilder builder(library);
-    Node* root = builder.readNodeGraphFromFile("TestButtons.ccbi", &owner);
+    Node* root = builder.readNodeGraphFromFile(file.file, &owner);
     ASSERT_NE(root, nullptr);
     auto* screen = dynamic_cast<RecordingLayer*>(root);
     ASSERT_NE(screen, nullptr);
     ControlButton* button = findButton(root);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->getTitleForState(Control::State::Normal), "CCControlButton");
-    EXPECT_EQ(button->getTitleTTFForState(Control::State::Normal), "Helvetica-Bold");
-    EXPECT_FLOAT_EQ(button->getTitleTTFSizeForState(Control::State::Normal), 12);
-    EXPECT_EQ(button->getPreferredSize(), Size(200, 48));
-    EXPECT_EQ(screen->controlCallbacks, std::vector<std::string>{"handleButton:event:"});
+    EXPECT_EQ(button->getTitleForState(Control::State::Normal), file.title);
+    EXPECT_EQ(button->getTitleTTFForState(Control::State::Normal), file.font);
+    EXPECT_FLOAT_EQ(button->getTitleTTFSizeForState(Control::State::Normal), file.fontSize);
+    EXPECT_EQ(button->getPreferredSize(), file.preferredSize);
+    EXPECT_EQ(screen->controlCallbacks, std::vector<std::string>{file.callback});
     // Mask 511: one registration per event.
     EXPECT_EQ(button->getActionCount(Control::EventType::TouchUpInside), 1u);
     EXPECT_EQ(button->getActionCount(Control::EventType::ValueChanged), 1u);
@@ -87,12 +114,15 @@ TEST_F(ControlFromLayoutTest, SampleButtonTakesItsValuesAndCallsTheRootOnEveryEv
     tap(root, button, centre, centre);
     std::vector<uint32_t> events;
     for (const auto& fired : screen->fired) {
-        EXPECT_EQ(fired.name, "handleButton:event:");
+        EXPECT_EQ(fired.name, file.callback);
         EXPECT_EQ(fired.sender, button);
         events.push_back(fired.event);
     }
     EXPECT_EQ(events, (std::vector<uint32_t>{LayoutControlEvent::TouchDown, LayoutControlEvent::TouchUpInside}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ButtonFromLayoutFile, ::testing::ValuesIn(kButtonFiles),
+    [](const ::testing::TestParamInfo<ButtonFile>& info) { return std::string(info.param.set->name); });
 
 TEST_F(ControlFromLayoutTest, CompiledSourceBuildsLabelsAndAButtonThatFiresOnlyOnTouchUpInside)
 {

@@ -132,54 +132,61 @@ TEST(LayoutDamagedFiles, TooDeepATreeIsRefused)
     EXPECT_NE(LayoutReader::read(bytes, "deep.ccbi"), nullptr);
 }
 
-TEST(LayoutDamagedFiles, EveryCutFixtureFails)
+class EveryDamagedFile : public ::testing::TestWithParam<layout_test::SetFile> {
+protected:
+    void SetUp() override { REQUIRE_LAYOUT_SET(*GetParam().set); }
+};
+
+TEST_P(EveryDamagedFile, EveryCutFails)
 {
-    for (const std::string& name : layout_test::fixtureNames()) {
-        Bytes bytes = layout_test::fixtureBytes(name);
-        ASSERT_FALSE(bytes.empty()) << name;
-        for (size_t length = 0; length < bytes.size(); ++length) {
-            LogCapture log;
-            LayoutReadError error;
-            auto document = LayoutReader::read(bytes.data(), length, name, &error);
-            ASSERT_EQ(document, nullptr) << name << " cut to " << length;
-            EXPECT_LE(error.offset, length) << name << " cut to " << length;
-            ASSERT_EQ(log.lines().size(), 1u);
-            EXPECT_NE(log.lines()[0].find(expectedLine(name, error.offset)), std::string::npos);
-        }
+    const std::string& name = GetParam().file;
+    Bytes bytes = layout_test::readBytes(GetParam().path());
+    ASSERT_FALSE(bytes.empty()) << name;
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        LogCapture log;
+        LayoutReadError error;
+        auto document = LayoutReader::read(bytes.data(), length, name, &error);
+        ASSERT_EQ(document, nullptr) << name << " cut to " << length;
+        EXPECT_LE(error.offset, length) << name << " cut to " << length;
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(expectedLine(name, error.offset)), std::string::npos);
     }
 }
 
-TEST(LayoutDamagedFiles, EveryCorruptedByteReadsOrFailsCleanly)
+TEST_P(EveryDamagedFile, EveryCorruptedByteReadsOrFailsCleanly)
 {
     // No expectation on which corruptions still parse; each must either give a document or fail
     // with one line naming file and offset, and never read outside the buffer.
-    for (const std::string& name : layout_test::fixtureNames()) {
-        const Bytes original = layout_test::fixtureBytes(name);
-        size_t failures = 0;
-        for (size_t position = 0; position < original.size(); ++position) {
-            for (uint8_t replacement : {uint8_t(original[position] ^ 0xFF), uint8_t(0x00)}) {
-                if (replacement == original[position]) continue;
-                Bytes bytes = original;
-                bytes[position] = replacement;
-                // A copy of exactly the right size, so a read past the end is a real overrun.
-                std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
-                std::copy(bytes.begin(), bytes.end(), exact.get());
-                LogCapture log;
-                LayoutReadError error;
-                auto document = LayoutReader::read(exact.get(), bytes.size(), name, &error);
-                if (document) {
-                    EXPECT_TRUE(log.lines().empty());
-                    continue;
-                }
-                ++failures;
-                EXPECT_LE(error.offset, bytes.size());
-                ASSERT_EQ(log.lines().size(), 1u) << name << " byte " << position;
-                EXPECT_NE(log.lines()[0].find(expectedLine(name, error.offset)), std::string::npos);
+    const std::string& name = GetParam().file;
+    const Bytes original = layout_test::readBytes(GetParam().path());
+    ASSERT_FALSE(original.empty()) << name;
+    size_t failures = 0;
+    for (size_t position = 0; position < original.size(); ++position) {
+        for (uint8_t replacement : {uint8_t(original[position] ^ 0xFF), uint8_t(0x00)}) {
+            if (replacement == original[position]) continue;
+            Bytes bytes = original;
+            bytes[position] = replacement;
+            // A copy of exactly the right size, so a read past the end is a real overrun.
+            std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
+            std::copy(bytes.begin(), bytes.end(), exact.get());
+            LogCapture log;
+            LayoutReadError error;
+            auto document = LayoutReader::read(exact.get(), bytes.size(), name, &error);
+            if (document) {
+                EXPECT_TRUE(log.lines().empty());
+                continue;
             }
+            ++failures;
+            EXPECT_LE(error.offset, bytes.size());
+            ASSERT_EQ(log.lines().size(), 1u) << name << " byte " << position;
+            EXPECT_NE(log.lines()[0].find(expectedLine(name, error.offset)), std::string::npos);
         }
-        EXPECT_GT(failures, original.size() / 4) << name;
     }
+    EXPECT_GT(failures, original.size() / 4) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryDamagedFile, ::testing::ValuesIn(layout_test::everyFile()),
+    layout_test::setFileName);
 
 TEST(LayoutDamagedFiles, AMissingFileFailsLikeAnEmptyOne)
 {

@@ -1,5 +1,7 @@
-// Every layout editor sample builds a whole node tree: no unknown class or property, every member
-// and callback name reaches the object its file names, and the nodes carry the files' values.
+// Layout files build whole node trees: no unknown class or property, every member and callback
+// name reaches the object its file names, and the nodes carry the files' values. Each test runs on
+// our own files and on the layout editor's samples (skipped when they are absent), with the
+// values each set holds.
 #include <functional>
 #include <memory>
 #include <set>
@@ -26,11 +28,70 @@
 using namespace engine;
 using layout_test::RecordingLayer;
 using layout_test::RecordingLayerLoader;
+using layout_test::LayoutSet;
 using layout_test::RecordingOwner;
+using layout_test::SetFile;
 
 namespace {
 
-const char* const kCustomClasses[] = {"TestButtons", "TestMenus", "TestScrollViews", "TestHeader"};
+// What the files of one set hold, by the role each file plays.
+struct SetValues {
+    const LayoutSet* set;
+    std::vector<std::string> customClasses;
+    // A screen that includes the header sub-file; the header's class, laid-out size, owner
+    // member (a TTF label), and its menu's callback.
+    const char* headerScreen;
+    const char* headerClass;
+    Size headerSize;
+    const char* titleMember;
+    const char* titleFont;
+    float titleFontSize;
+    const char* headerCallback;
+    // Three menu items calling back into the root (the third disabled) and a bitmap label member.
+    const char* menusFile;
+    const char* menusClass;
+    const char* bitmapMember;
+    std::vector<std::string> menuCallbacks;
+    // Two scroll views whose container is a sub-file holding one sprite.
+    const char* scrollFile;
+    const char* scrollClass;
+    Size viewSize;
+    Size containerSize;
+    // Sprites with opacity, colour and additive blending, a nine-slice sprite, a rotated and
+    // scaled group.
+    const char* spritesFile;
+    size_t spriteCount;
+    Size nineSliceSize;
+    float insets[4];  // left, top, right, bottom
+    uint8_t opacity;
+    Color3B color;
+    float rotation;
+    float scale;
+    // A script-controlled file with two timelines.
+    const char* scriptedFile;
+    const char* firstSequence;
+    size_t animatedNodes;
+    const char* scriptedCallback;
+};
+
+const SetValues kOwnValues = {&layout_test::ownLayouts(), {"ControlsScreen", "MenusScreen", "ScrollScreen", "Toolbar"},
+    "Sprites.ccbi", "Toolbar", Size(640, 56), "lblHeading", "kiloji.ttf", 28, "onClose:",
+    "Menus.ccbi", "MenusScreen", "lblPicked", {"onFirst:", "onSecond:", "onThird:"},
+    "Scrolling.ccbi", "ScrollScreen", Size(640, 480), Size(800, 600),
+    "Sprites.ccbi", 5, Size(120, 90), {10, 20, 12, 14}, 100, Color3B{200, 40, 90}, 30, 0.5f,
+    "Scripted.ccbi", "Enter", 3, "onStart"};
+
+const SetValues kSampleValues = {&layout_test::editorSamples(),
+    {"TestButtons", "TestMenus", "TestScrollViews", "TestHeader"},
+    "TestLabels.ccbi", "TestHeader", Size(640, 40), "lblTestTitle", "MarkerFelt-Wide", 24, "pressedBack:",
+    "TestMenus.ccbi", "TestMenus", "lblText", {"pressedA:", "pressedB:", "pressedC:"},
+    "TestScrollViews.ccbi", "TestScrollViews", Size(320, 960), Size(1024, 1024),
+    "TestSprites.ccbi", 6, Size(150, 120), {15, 32, 15, 15}, 127, Color3B{63, 255, 39}, -12, 0.76f,
+    "MainMenuScene.ccbi", "Intro", 7, "onPressedPlay"};
+
+void PrintTo(const SetValues* values, std::ostream* out) { *out << values->set->name; }
+
+const SetValues& valuesOf(const LayoutSet& set) { return &set == kOwnValues.set ? kOwnValues : kSampleValues; }
 
 // Takes whatever a plain (non-recording) document root is sent.
 struct Fallback : LayoutMemberBinder, LayoutCallbackResolver {
@@ -54,13 +115,12 @@ struct Fallback : LayoutMemberBinder, LayoutCallbackResolver {
 
 class FixtureBuildTest : public layout_test::BuilderTest {
 protected:
-    void SetUp() override
+    void use(const LayoutSet& set)
     {
-        BuilderTest::SetUp();
-        FileUtils::getInstance().setSearchPaths({layout_test::fixturePath("")});
+        FileUtils::getInstance().setSearchPaths({set.folder});
         library = NodeLoaderLibrary::createWithDefaultLoaders();
         library->retain();
-        for (const char* name : kCustomClasses) {
+        for (const std::string& name : valuesOf(set).customClasses) {
             RecordingLayerLoader* loader = RecordingLayerLoader::loader(name);
             loaders[name] = loader;
             library->registerNodeLoader(name, loader);
@@ -69,7 +129,7 @@ protected:
     }
     void TearDown() override
     {
-        library->release();
+        if (library) library->release();
         BuilderTest::TearDown();
     }
 
@@ -88,11 +148,19 @@ protected:
     Fallback fallback;
 };
 
-class EveryFixture : public FixtureBuildTest, public ::testing::WithParamInterface<std::string> {};
+class EveryFixture : public FixtureBuildTest, public ::testing::WithParamInterface<SetFile> {
+protected:
+    void SetUp() override
+    {
+        FixtureBuildTest::SetUp();
+        REQUIRE_LAYOUT_SET(*GetParam().set);
+        use(*GetParam().set);
+    }
+};
 
 TEST_P(EveryFixture, BuildsWithEveryNameReachingItsTarget)
 {
-    const std::string file = GetParam();
+    const std::string file = GetParam().file;
     LayoutNodeBuilder builder(library, &fallback, &fallback);
     LogCapture log;
     Node* root = build(file, builder);
@@ -132,36 +200,46 @@ TEST_P(EveryFixture, BuildsWithEveryNameReachingItsTarget)
     check(file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, EveryFixture, ::testing::ValuesIn(layout_test::fixtureNames()),
-    [](const ::testing::TestParamInfo<std::string>& info) { return info.param.substr(0, info.param.find('.')); });
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryFixture, ::testing::ValuesIn(layout_test::everyFile()), layout_test::setFileName);
 
-TEST_F(FixtureBuildTest, HeaderSubFileCarriesItsMembersAndLaysOutAgainstTheScreen)
+class SetBuildTest : public FixtureBuildTest, public ::testing::WithParamInterface<const SetValues*> {
+protected:
+    void SetUp() override
+    {
+        FixtureBuildTest::SetUp();
+        REQUIRE_LAYOUT_SET(*GetParam()->set);
+        use(*GetParam()->set);
+    }
+    const SetValues& values() const { return *GetParam(); }
+};
+
+TEST_P(SetBuildTest, HeaderSubFileCarriesItsMembersAndLaysOutAgainstTheScreen)
 {
     LayoutNodeBuilder builder(library);
-    Node* root = build("TestLabels.ccbi", builder);
+    Node* root = build(values().headerScreen, builder);
     ASSERT_NE(root, nullptr);
-    RecordingLayer* header = made("TestHeader");
+    RecordingLayer* header = made(values().headerClass);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->getParent(), root);
-    // contentSize 100 x 40, width in percent of the 640-point screen.
-    EXPECT_EQ(header->getContentSize(), Size(640, 40));
+    // The width is in percent of the 640-point screen.
+    EXPECT_EQ(header->getContentSize(), values().headerSize);
     EXPECT_EQ(header->getAnchorPoint(), Vec2(0, 1));
-    auto* title = dynamic_cast<Label*>(owner.members["lblTestTitle"]);
+    auto* title = dynamic_cast<Label*>(owner.members[values().titleMember]);
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->getFontName(), "MarkerFelt-Wide");
-    EXPECT_FLOAT_EQ(title->getFontSize(), 24);
+    EXPECT_EQ(title->getFontName(), values().titleFont);
+    EXPECT_FLOAT_EQ(title->getFontSize(), values().titleFontSize);
     EXPECT_FALSE(title->getString().empty());
-    ASSERT_EQ(header->menuCallbacks, std::vector<std::string>{"pressedBack:"});
+    ASSERT_EQ(header->menuCallbacks, std::vector<std::string>{values().headerCallback});
     EXPECT_EQ(header->loadedNodes.size(), 1u);
 }
 
-TEST_F(FixtureBuildTest, BitmapLabelWithAnAbsentFontReadsAndShowsNothing)
+TEST_P(SetBuildTest, BitmapLabelWithAnAbsentFontReadsAndShowsNothing)
 {
     LayoutNodeBuilder builder(library);
-    ASSERT_NE(build("TestMenus.ccbi", builder), nullptr);
-    RecordingLayer* root = made("TestMenus");
+    ASSERT_NE(build(values().menusFile, builder), nullptr);
+    RecordingLayer* root = made(values().menusClass);
     ASSERT_NE(root, nullptr);
-    auto* label = dynamic_cast<LabelBMFont*>(root->members["lblText"]);
+    auto* label = dynamic_cast<LabelBMFont*>(root->members[values().bitmapMember]);
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->hasFont());
     EXPECT_FALSE(label->getFntFile().empty());
@@ -173,7 +251,7 @@ TEST_F(FixtureBuildTest, BitmapLabelWithAnAbsentFontReadsAndShowsNothing)
         if (auto* found = dynamic_cast<Menu*>(child)) menu = found;
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->getChildrenCount(), 3u);
-    EXPECT_EQ(root->menuCallbacks, (std::vector<std::string>{"pressedA:", "pressedB:", "pressedC:"}));
+    EXPECT_EQ(root->menuCallbacks, values().menuCallbacks);
     auto* first = dynamic_cast<MenuItemImage*>(menu->getChildren()[0]);
     auto* third = dynamic_cast<MenuItemImage*>(menu->getChildren()[2]);
     ASSERT_TRUE(first && third);
@@ -181,36 +259,36 @@ TEST_F(FixtureBuildTest, BitmapLabelWithAnAbsentFontReadsAndShowsNothing)
     EXPECT_FALSE(third->isEnabled());
     first->activate();
     ASSERT_EQ(root->fired.size(), 1u);
-    EXPECT_EQ(root->fired[0].name, "pressedA:");
+    EXPECT_EQ(root->fired[0].name, values().menuCallbacks[0]);
     EXPECT_EQ(root->fired[0].sender, first);
 }
 
-TEST_F(FixtureBuildTest, ScrollViewsGetTheirContainersFromTheSubFile)
+TEST_P(SetBuildTest, ScrollViewsGetTheirContainersFromTheSubFile)
 {
     LayoutNodeBuilder builder(library);
-    ASSERT_NE(build("TestScrollViews.ccbi", builder), nullptr);
-    RecordingLayer* root = made("TestScrollViews");
+    ASSERT_NE(build(values().scrollFile, builder), nullptr);
+    RecordingLayer* root = made(values().scrollClass);
     ASSERT_NE(root, nullptr);
     std::vector<ScrollView*> views;
     for (Node* child : root->getChildren())
         if (auto* view = dynamic_cast<ScrollView*>(child)) views.push_back(view);
     ASSERT_EQ(views.size(), 2u);
     for (ScrollView* view : views) {
-        EXPECT_EQ(view->getViewSize(), Size(320, 960));
+        EXPECT_EQ(view->getViewSize(), values().viewSize);
         EXPECT_EQ(view->getDirection(), ScrollView::Direction::Both);
         EXPECT_TRUE(view->isBounceable());
         EXPECT_TRUE(view->isClippingToBounds());
         ASSERT_NE(view->getContainer(), nullptr);
-        EXPECT_EQ(view->getContainer()->getContentSize(), Size(1024, 1024));
+        EXPECT_EQ(view->getContainer()->getContentSize(), values().containerSize);
         ASSERT_EQ(view->getContainer()->getChildrenCount(), 1u);
         EXPECT_NE(dynamic_cast<Sprite*>(view->getContainer()->getChildren()[0]), nullptr);
     }
 }
 
-TEST_F(FixtureBuildTest, SpritesGradientAndNineSliceTakeTheirValues)
+TEST_P(SetBuildTest, SpritesGradientAndNineSliceTakeTheirValues)
 {
     LayoutNodeBuilder builder(library);
-    Node* root = build("TestSprites.ccbi", builder);
+    Node* root = build(values().spritesFile, builder);
     ASSERT_NE(root, nullptr);
     std::vector<Sprite*> sprites;
     std::vector<Scale9Sprite*> nineSlices;
@@ -222,42 +300,45 @@ TEST_F(FixtureBuildTest, SpritesGradientAndNineSliceTakeTheirValues)
         for (Node* child : node->getChildren()) walk(child);
     };
     walk(root);
-    EXPECT_EQ(sprites.size(), 6u);
+    EXPECT_EQ(sprites.size(), values().spriteCount);
     ASSERT_EQ(nineSlices.size(), 1u);
-    EXPECT_EQ(nineSlices[0]->getPreferredSize(), Size(150, 120));
-    EXPECT_FLOAT_EQ(nineSlices[0]->getInsetLeft(), 15);
-    EXPECT_FLOAT_EQ(nineSlices[0]->getInsetTop(), 32);
-    EXPECT_FLOAT_EQ(nineSlices[0]->getInsetRight(), 15);
-    EXPECT_FLOAT_EQ(nineSlices[0]->getInsetBottom(), 15);
+    EXPECT_EQ(nineSlices[0]->getPreferredSize(), values().nineSliceSize);
+    EXPECT_FLOAT_EQ(nineSlices[0]->getInsetLeft(), values().insets[0]);
+    EXPECT_FLOAT_EQ(nineSlices[0]->getInsetTop(), values().insets[1]);
+    EXPECT_FLOAT_EQ(nineSlices[0]->getInsetRight(), values().insets[2]);
+    EXPECT_FLOAT_EQ(nineSlices[0]->getInsetBottom(), values().insets[3]);
     ASSERT_FALSE(gradients.empty());
 
     bool halfOpaque = false, green = false, additive = false;
     for (Sprite* sprite : sprites) {
-        halfOpaque |= sprite->getOpacity() == 127;
-        green |= sprite->getColor() == Color3B{63, 255, 39};
+        halfOpaque |= sprite->getOpacity() == values().opacity;
+        green |= sprite->getColor() == values().color;
         additive |= sprite->getBlendFunc() == BlendFunc{BlendFactor::One, BlendFactor::One};
     }
     EXPECT_TRUE(halfOpaque);
     EXPECT_TRUE(green);
     EXPECT_TRUE(additive);
-    // The rotated group: rotation -12, scale 0.76 (resolution-scaled, scale 1 here).
+    // The rotated group; its scale is resolution-scaled (scale 1 here).
     bool rotated = false;
     for (Node* child : root->getChildren())
-        rotated |= child->getRotation() == -12 && std::abs(child->getScaleX() - 0.76f) < 1e-4f;
+        rotated |= child->getRotation() == values().rotation && std::abs(child->getScaleX() - values().scale) < 1e-4f;
     EXPECT_TRUE(rotated);
 }
 
-TEST_F(FixtureBuildTest, ScriptControlledFileHandsBackItsTimelines)
+TEST_P(SetBuildTest, ScriptControlledFileHandsBackItsTimelines)
 {
     LayoutNodeBuilder builder(library, &fallback, &fallback);
-    ASSERT_NE(build("MainMenuScene.ccbi", builder), nullptr);
+    ASSERT_NE(build(values().scriptedFile, builder), nullptr);
     LayoutAnimationManager* manager = builder.getAnimationManager();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->getSequences().size(), 2u);
     EXPECT_EQ(manager->getAutoPlaySequenceId(), 0);
-    EXPECT_EQ(manager->getRunningSequenceName(), "Intro");
-    EXPECT_EQ(manager->getAnimatedNodeCount(), 7u);
-    EXPECT_EQ(fallback.callbacks.count("onPressedPlay"), 1u);
+    EXPECT_EQ(manager->getRunningSequenceName(), values().firstSequence);
+    EXPECT_EQ(manager->getAnimatedNodeCount(), values().animatedNodes);
+    EXPECT_EQ(fallback.callbacks.count(values().scriptedCallback), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SetBuildTest, ::testing::Values(&kOwnValues, &kSampleValues),
+    [](const ::testing::TestParamInfo<const SetValues*>& info) { return std::string(info.param->set->name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The layout editor's sample files: each reads completely, holds the members, callbacks and
-// sub-files it is known to hold, and is written back byte for byte.
+// Layout files read completely, hold the members, callbacks and sub-files they are known to hold,
+// and are written back byte for byte: our own files (read back as their sources say) and the
+// layout editor's sample files (with the values the editor wrote).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +9,16 @@
 #include <tuple>
 
 #include "LayoutFixtures.h"
+#include "LayoutSource.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/layout/LayoutWriter.h"
 
 using namespace engine;
-using layout_test::fixtureBytes;
-using layout_test::fixtureNames;
-using layout_test::fixturePath;
+using layout_test::editorSamples;
+using layout_test::LayoutSet;
+using layout_test::ownLayouts;
+using layout_test::SetFile;
 
 namespace {
 
@@ -25,7 +28,7 @@ struct FixtureFacts {
     const char* file;
     uint32_t version;
     bool jsControlled;
-    size_t strings;
+    size_t strings;  // 0: not checked (our writer chooses the cache)
     const char* rootClass;
     Named members;
     Named callbacks;
@@ -35,7 +38,19 @@ struct FixtureFacts {
 const LayoutTarget kRoot = LayoutTarget::DocumentRoot;
 const LayoutTarget kOwner = LayoutTarget::Owner;
 
-const FixtureFacts kFacts[] = {
+const FixtureFacts kOwnFacts[] = {
+    {"Controls.ccbi", 5, false, 0, "ControlsScreen", {{kRoot, "lblStatus"}}, {{kRoot, "onControlEvent:"}},
+        {"Header.ccb"}},
+    {"Menus.ccbi", 5, false, 0, "MenusScreen", {{kRoot, "lblPicked"}},
+        {{kRoot, "onFirst:"}, {kRoot, "onSecond:"}, {kRoot, "onThird:"}}, {"Header.ccb"}},
+    {"Sprites.ccbi", 5, false, 0, "CCLayer", {}, {}, {"Header.ccb"}},
+    {"Scrolling.ccbi", 5, false, 0, "ScrollScreen", {}, {}, {"ScrollPage.ccb", "Header.ccb"}},
+    {"ScrollPage.ccbi", 5, false, 0, "CCNode", {}, {}, {}},
+    {"Header.ccbi", 5, false, 0, "Toolbar", {{kOwner, "lblHeading"}}, {{kRoot, "onClose:"}}, {}},
+    {"Scripted.ccbi", 4, true, 0, "CCLayer", {}, {{kRoot, "onStart"}}, {}},
+};
+
+const FixtureFacts kSampleFacts[] = {
     {"TestButtons.ccbi", 5, false, 57, "TestButtons", {{kRoot, "lblText"}},
         {{kRoot, "handleButton:event:"}}, {"TestHeader.ccb"}},
     {"TestLabels.ccbi", 5, false, 37, "CCLayer", {}, {}, {"TestHeader.ccb"}},
@@ -50,12 +65,14 @@ const FixtureFacts kFacts[] = {
     {"MainMenuScene.ccbi", 4, true, 33, "CCLayer", {}, {{kRoot, "onPressedPlay"}}, {}},
 };
 
-std::unique_ptr<LayoutDocument> readFixture(const std::string& name)
+std::unique_ptr<LayoutDocument> readFile(const LayoutSet& set, const std::string& name)
 {
-    std::vector<uint8_t> bytes = fixtureBytes(name);
-    EXPECT_FALSE(bytes.empty()) << "missing fixture " << fixturePath(name);
+    std::vector<uint8_t> bytes = layout_test::readBytes(set.path(name));
+    EXPECT_FALSE(bytes.empty()) << "missing layout file " << set.path(name);
     return LayoutReader::read(bytes, name);
 }
+
+std::unique_ptr<LayoutDocument> readFixture(const std::string& name) { return readFile(editorSamples(), name); }
 
 const LayoutNodeRecord* findNode(const LayoutNodeRecord& node, const std::string& className, int skip = 0)
 {
@@ -73,40 +90,68 @@ const LayoutNodeRecord* findNode(const LayoutNodeRecord& node, const std::string
     return found;
 }
 
+void checkFacts(const LayoutSet& set, const FixtureFacts& facts)
+{
+    SCOPED_TRACE(facts.file);
+    LogCapture log;
+    auto document = readFile(set, facts.file);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(document->fileName, facts.file);
+    EXPECT_EQ(document->version, facts.version);
+    EXPECT_EQ(document->jsControlled, facts.jsControlled);
+    if (facts.strings) {
+        EXPECT_EQ(document->strings.size(), facts.strings);
+    }
+    EXPECT_EQ(document->root.className, facts.rootClass);
+
+    Named members;
+    for (const auto& member : document->members()) members.insert({member.target, member.name});
+    EXPECT_EQ(members, facts.members);
+    Named callbacks;
+    for (const auto& callback : document->callbacks()) callbacks.insert({callback.target, callback.selector});
+    EXPECT_EQ(callbacks, facts.callbacks);
+    auto subFiles = document->subFiles();
+    EXPECT_EQ(std::set<std::string>(subFiles.begin(), subFiles.end()), facts.subFiles);
+
+    // Each sub-file reference names a published file of the same set, which reads too.
+    for (const std::string& reference : subFiles) {
+        std::string published = LayoutDocument::publishedPath(reference);
+        EXPECT_NE(readFile(set, published), nullptr) << reference << " -> " << published;
+    }
+}
+
+TEST(OwnLayouts, EveryFileReadsWithItsMembersCallbacksAndSubFiles)
+{
+    REQUIRE_LAYOUT_SET(ownLayouts());
+    for (const FixtureFacts& facts : kOwnFacts) checkFacts(ownLayouts(), facts);
+}
+
+TEST(OwnLayouts, EveryFileReadsAsItsSourceSays)
+{
+    REQUIRE_LAYOUT_SET(ownLayouts());
+    for (const std::string& name : ownLayouts().files) {
+        SCOPED_TRACE(name);
+        LayoutDocument source;
+        std::string error;
+        ASSERT_TRUE(tools::LayoutSource::read(layout_test::readText(layout_test::ownSourcePath(name)), source, error))
+            << error;
+        auto document = readFile(ownLayouts(), name);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(*document, source);
+    }
+}
+
 TEST(LayoutFixtures, EveryFixtureReadsWithItsMembersCallbacksAndSubFiles)
 {
-    for (const FixtureFacts& facts : kFacts) {
-        SCOPED_TRACE(facts.file);
-        LogCapture log;
-        auto document = readFixture(facts.file);
-        ASSERT_NE(document, nullptr);
-        EXPECT_TRUE(log.lines().empty());
-        EXPECT_EQ(document->fileName, facts.file);
-        EXPECT_EQ(document->version, facts.version);
-        EXPECT_EQ(document->jsControlled, facts.jsControlled);
-        EXPECT_EQ(document->strings.size(), facts.strings);
-        EXPECT_EQ(document->root.className, facts.rootClass);
-
-        Named members;
-        for (const auto& member : document->members()) members.insert({member.target, member.name});
-        EXPECT_EQ(members, facts.members);
-        Named callbacks;
-        for (const auto& callback : document->callbacks()) callbacks.insert({callback.target, callback.selector});
-        EXPECT_EQ(callbacks, facts.callbacks);
-        auto subFiles = document->subFiles();
-        EXPECT_EQ(std::set<std::string>(subFiles.begin(), subFiles.end()), facts.subFiles);
-
-        // Each sub-file reference names a published file of the same set, which reads too.
-        for (const std::string& reference : subFiles) {
-            std::string published = LayoutDocument::publishedPath(reference);
-            EXPECT_NE(readFixture(published), nullptr) << reference << " -> " << published;
-        }
-    }
+    REQUIRE_LAYOUT_SET(editorSamples());
+    for (const FixtureFacts& facts : kSampleFacts) checkFacts(editorSamples(), facts);
 }
 
 TEST(LayoutFixtures, VersionFiveFilesHaveTheDefaultTimeline)
 {
-    for (const FixtureFacts& facts : kFacts) {
+    REQUIRE_LAYOUT_SET(editorSamples());
+    for (const FixtureFacts& facts : kSampleFacts) {
         if (facts.version != 5) continue;
         SCOPED_TRACE(facts.file);
         auto document = readFixture(facts.file);
@@ -125,6 +170,7 @@ TEST(LayoutFixtures, VersionFiveFilesHaveTheDefaultTimeline)
 
 TEST(LayoutFixtures, ButtonsFileValues)
 {
+    REQUIRE_LAYOUT_SET(editorSamples());
     auto document = readFixture("TestButtons.ccbi");
     ASSERT_NE(document, nullptr);
     const LayoutNodeRecord* button = findNode(document->root, "CCControlButton");
@@ -167,6 +213,7 @@ TEST(LayoutFixtures, ButtonsFileValues)
 
 TEST(LayoutFixtures, SpritesAndHeaderValues)
 {
+    REQUIRE_LAYOUT_SET(editorSamples());
     auto sprites = readFixture("TestSprites.ccbi");
     ASSERT_NE(sprites, nullptr);
     const LayoutNodeRecord* rotated = nullptr;
@@ -211,6 +258,7 @@ TEST(LayoutFixtures, SpritesAndHeaderValues)
 
 TEST(LayoutFixtures, ScrollViewScaleIsAPlainFloat)
 {
+    REQUIRE_LAYOUT_SET(editorSamples());
     auto document = readFixture("TestScrollViews.ccbi");
     ASSERT_NE(document, nullptr);
     for (int i = 0; i < 2; ++i) {
@@ -228,6 +276,7 @@ TEST(LayoutFixtures, ScrollViewScaleIsAPlainFloat)
 
 TEST(LayoutFixtures, ScriptControlledFileHasControllersAndKeyframes)
 {
+    REQUIRE_LAYOUT_SET(editorSamples());
     auto document = readFixture("MainMenuScene.ccbi");
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->root.jsController, "MainMenuScene");
@@ -277,40 +326,44 @@ TEST(LayoutFixtures, ScriptControlledFileHasControllersAndKeyframes)
     EXPECT_FALSE(item->animations.empty());
 }
 
-TEST(LayoutFixtures, WritingAReadFixtureGivesItsBytesBack)
+class EveryLayoutFile : public ::testing::TestWithParam<SetFile> {
+protected:
+    void SetUp() override { REQUIRE_LAYOUT_SET(*GetParam().set); }
+};
+
+TEST_P(EveryLayoutFile, WritingItsDocumentGivesItsBytesBack)
 {
-    for (const std::string& name : fixtureNames()) {
-        SCOPED_TRACE(name);
-        std::vector<uint8_t> original = fixtureBytes(name);
-        auto document = LayoutReader::read(original, name);
-        ASSERT_NE(document, nullptr);
-        std::vector<uint8_t> written;
-        std::string error;
-        ASSERT_TRUE(LayoutWriter::write(*document, written, &error)) << error;
-        EXPECT_EQ(written, original);
-    }
+    const std::string& name = GetParam().file;
+    std::vector<uint8_t> original = layout_test::readBytes(GetParam().path());
+    auto document = LayoutReader::read(original, name);
+    ASSERT_NE(document, nullptr);
+    std::vector<uint8_t> written;
+    std::string error;
+    ASSERT_TRUE(LayoutWriter::write(*document, written, &error)) << error;
+    EXPECT_EQ(written, original);
 }
 
-TEST(LayoutFixtures, AFreshStringCacheStillGivesTheSameDocument)
+TEST_P(EveryLayoutFile, AFreshStringCacheStillGivesTheSameDocument)
 {
-    for (const std::string& name : fixtureNames()) {
-        SCOPED_TRACE(name);
-        auto document = readFixture(name);
-        ASSERT_NE(document, nullptr);
-        LayoutDocument copy = *document;
-        copy.strings.clear();
-        std::vector<uint8_t> written;
-        ASSERT_TRUE(LayoutWriter::write(copy, written));
-        auto reread = LayoutReader::read(written, name);
-        ASSERT_NE(reread, nullptr);
-        EXPECT_EQ(*reread, *document);
-        // The fresh cache holds only what is used, "" first (every node uses it), each once.
-        ASSERT_FALSE(reread->strings.empty());
-        EXPECT_EQ(reread->strings[0], "");
-        EXPECT_EQ(std::set<std::string>(reread->strings.begin(), reread->strings.end()).size(),
-            reread->strings.size());
-        EXPECT_LE(reread->strings.size(), document->strings.size());
-    }
+    const std::string& name = GetParam().file;
+    auto document = readFile(*GetParam().set, name);
+    ASSERT_NE(document, nullptr);
+    LayoutDocument copy = *document;
+    copy.strings.clear();
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(LayoutWriter::write(copy, written));
+    auto reread = LayoutReader::read(written, name);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(*reread, *document);
+    // The fresh cache holds only what is used, "" first (every node uses it), each once.
+    ASSERT_FALSE(reread->strings.empty());
+    EXPECT_EQ(reread->strings[0], "");
+    EXPECT_EQ(std::set<std::string>(reread->strings.begin(), reread->strings.end()).size(),
+        reread->strings.size());
+    EXPECT_LE(reread->strings.size(), document->strings.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutFile, ::testing::ValuesIn(layout_test::everyFile()),
+    layout_test::setFileName);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -178,6 +179,42 @@ TEST_F(HttpClientTest, CompletionRunsOnTheEngineThreadAtTheNextStepOnly)
     EXPECT_EQ(received.thread, std::this_thread::get_id());
     EXPECT_EQ(received.body, "hello");
     EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
+}
+
+TEST_F(HttpClientTest, BodyProcessorRunsOnTheWorkerBeforeTheCompletionAndOnlyOnSuccess)
+{
+    server_.route("/ok", 200, "hello");
+    server_.route("/gone", 404, "missing");
+    for (const char* path : {"/ok", "/gone"}) {
+        SCOPED_TRACE(path);
+        struct Seen {
+            std::string body;
+            std::thread::id thread;
+            int calls = 0;
+        };
+        auto seen = std::make_shared<Seen>();
+        HttpRequest* processed = HttpRequest::create();
+        processed->setUrl(server_.url(path));
+        processed->setBodyProcessor([seen](const std::vector<char>& body) {
+            seen->body.assign(body.begin(), body.end());
+            seen->thread = std::this_thread::get_id();
+            ++seen->calls;
+        });
+        int completions = 0;
+        int processorCallsAtCompletion = -1;
+        processed->setResponseCallback(nullptr, [&](HttpClient*, HttpResponse*) {
+            ++completions;
+            processorCallsAtCompletion = seen->calls;
+        });
+        HttpClient::getInstance()->send(processed);
+        ASSERT_TRUE(testsupport::pumpEngineQueueUntil([&] { return completions > 0; }));
+        const bool ok = std::string(path) == "/ok";
+        EXPECT_EQ(processorCallsAtCompletion, ok ? 1 : 0);
+        if (ok) {
+            EXPECT_EQ(seen->body, "hello");
+            EXPECT_NE(seen->thread, std::this_thread::get_id()) << "the processor runs on the worker";
+        }
+    }
 }
 
 TEST_F(HttpClientTest, RequestAndTargetLiveUntilTheCompletionHasRun)

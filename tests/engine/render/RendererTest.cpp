@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,28 @@ TEST_F(RendererTest, CustomCommandCanRenderWhatItQueuesInsideTheSameFrame)
     renderer_.render();
     ASSERT_EQ(backend_->getDraws().size(), 1u);
     EXPECT_EQ(backend_->getDraws()[0].texture, a_);
+}
+
+// Text is rasterised for the larger of the view's two axis scales, rounded up to a sixteenth;
+// a scale that is no number of pixels keeps the one in force.
+TEST_F(RendererTest, TextScaleIsTheLargerViewScaleRoundedUpToASixteenth)
+{
+    EXPECT_EQ(renderer_.getTextScale(), 1.0f);
+    const struct {
+        float scaleX, scaleY, textScale;
+    } cases[] = {
+        {1, 1, 1},                       // 640 x 960 on 640 x 960
+        {1080.0f / 640, 2, 2},           // 1080 x 1920
+        {2.25f, 2560.0f / 960, 2.6875f},  // 1440 x 2560
+        {2, 2, 2},                       // 1280 x 1920
+        {0.5f, 0.5f, 0.5f},              // a small window
+        {0, 0, 0.5f},                    // a minimised window: no pixels, the scale stays
+        {std::nanf(""), 3, 0.5f},
+    };
+    for (const auto& c : cases) {
+        renderer_.setViewScale(c.scaleX, c.scaleY);
+        EXPECT_EQ(renderer_.getTextScale(), c.textScale) << c.scaleX << " x " << c.scaleY;
+    }
 }
 
 TEST(RenderTypes, QuadMapsTheTextureRectUprightThroughTheTransform)

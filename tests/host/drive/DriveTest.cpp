@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
 #include "host/drive/DriveTestSupport.h"
+#include "support/LocalHttpServer.h"
 #include "support/TemporaryFolder.h"
 
 extern char** environ;
@@ -129,6 +131,32 @@ TEST(Drive, ScreenshotIsAPngOfTheDesignSizeShowingTheScreen)
         if (pixels[i] > 180 && pixels[i + 1] > 180 && pixels[i + 2] > 150) ++light;
     EXPECT_LT(int(pixels[0]) + pixels[1] + pixels[2], 3 * 100);
     EXPECT_GT(light, 1000u);
+}
+
+// A surface of another size shows the same design space stretched over its pixels: screenshots
+// have its size, and everything the dump reports, being in design points, is unchanged.
+TEST(Drive, SizeOptionRendersIntoThatManyPixelsWithTheSameLayout)
+{
+    testsupport::TemporaryFolder folder("drive-size");
+    const std::string script = "wait 1\ndump\ntap btnNextClick\nwait 1\ndump\nscreenshot " + folder.file("shot.png") + "\n";
+    const DriveRun design = drive(script, {"--clock", "1000000"});
+    ASSERT_EQ(design.status, 0) << design.errors;
+    const DriveRun phone = drive(script, {"--clock", "1000000", "--size", "1080x1920"});
+    ASSERT_EQ(phone.status, 0) << phone.errors;
+    ASSERT_EQ(phone.lines.size(), 2u);
+    EXPECT_EQ(phone.lines, design.lines);
+    engine::FileUtils::getInstance().setSearchPaths({});
+    engine::Image image;
+    ASSERT_TRUE(image.initWithImageFile(folder.file("shot.png")));
+    EXPECT_EQ(image.getWidth(), 1080);
+    EXPECT_EQ(image.getHeight(), 1920);
+
+    for (const char* bad : {"0x960", "640x", "640x960x2", "9000x100"}) {
+        const DriveRun refused = drive("dump\n", {"--size", bad});
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_TRUE(refused.lines.empty()) << bad;
+        EXPECT_TRUE(contains(refused.errors, "--size")) << refused.errors;
+    }
 }
 
 // The number of objects in a JSON array of objects (the pane).
@@ -253,6 +281,54 @@ TEST_F(DriveStory, ASwitchInTheFirstStepOfANewScreenWinsOverTheSwitchThatOpenedI
     }
 }
 
+// A long chat whose first overflow is a tall bubble: dragged all the way down, the chat shows its
+// first message inside the view, and every later one lies inside the container.
+TEST_F(DriveStory, EveryMessageOfALongChatCanBeDraggedIntoView)
+{
+    const std::string tall = "おまえの願いをひとつだけかなえてやろう。そのかわり、おまえの大切なものをひとつもらう。"
+                             "さあ、よく考えて答えるがいい。";
+    std::string story = "modechange 1\nはじめまして。 left\npause\n";
+    for (int i = 0; i < 6; ++i) story += tall + (i % 2 ? " left" : " right") + "\npause\n";
+    writeScenario(story);
+    std::string script = "wait 1\n";
+    for (int i = 0; i < 6; ++i) script += "tap btnNextClick\nwait 0.6\n";
+    script += "dump\n";
+    // Finger down the chat view (20, 150, 600 x 435): the content follows it, towards the top.
+    for (int i = 0; i < 4; ++i) script += "drag 320 560 320 170\nwait 1\n";
+    script += "dump\n";
+    const DriveRun run = drive(script, options("1000000"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 2u) << run.errors;
+
+    const auto numbers = [](const std::string& views, const std::string& key) {
+        const size_t at = views.find("\"" + key + "\":[");
+        const char* start = views.c_str() + at + key.size() + 4;
+        char* end = nullptr;
+        const double first = std::strtod(start, &end);
+        return std::make_pair(first, std::strtod(end + 1, nullptr));
+    };
+    const std::string& newest = run.lines[0];
+    EXPECT_EQ(field(newest, "screen"), "\"AkumaTalkSceneLayer\"") << newest;
+    const std::string views = field(newest, "scrollViews");
+    const double viewHeight = numbers(views, "view").second, contentHeight = numbers(views, "content").second;
+    ASSERT_GT(contentHeight, viewHeight) << "the chat has grown: " << views;
+    EXPECT_DOUBLE_EQ(numbers(views, "offset").second, 0) << "scrolled to the newest message";
+
+    const std::string& top = run.lines[1];
+    const std::string dragged = field(top, "scrollViews");
+    const double offset = numbers(dragged, "offset").second;
+    EXPECT_DOUBLE_EQ(offset, viewHeight - contentHeight) << "dragged to the top of the chat: " << dragged;
+    std::vector<double> tops;
+    const std::string pane = field(top, "pane");
+    for (size_t at = pane.find("\"y\":"); at != std::string::npos; at = pane.find("\"y\":", at + 1))
+        tops.push_back(std::atof(pane.c_str() + at + 4));
+    ASSERT_EQ(tops.size(), 7u) << pane;
+    // The first message's first line lies inside the view (a line is 28 points and a little).
+    EXPECT_LE(offset + tops[0], viewHeight) << pane;
+    EXPECT_GE(offset + tops[0] - 36, 0) << pane;
+    for (double labelTop : tops) EXPECT_LE(labelTop, contentHeight) << pane;
+}
+
 TEST_F(DriveStory, VideoResultComesFromTheDriverThroughTheHostsThread)
 {
     writeScenario("modechange 5\n");
@@ -279,6 +355,60 @@ TEST_F(DriveStory, VideoResultComesFromTheDriverThroughTheHostsThread)
     EXPECT_EQ(field(rewarded, "notes"), "20") << rewarded;
     EXPECT_TRUE(contains(field(rewarded, "texts"), "全回復しました")) << rewarded;
     EXPECT_EQ(run.lines[4], "error: no video pending");
+}
+
+TEST_F(DriveStory, HouseAdServerOptionPointsTheBannerAtAnotherServer)
+{
+    testsupport::LocalHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.route("/ad/adandroid.txt", 200, "640,100," + server.url("/img/") + "\n");
+    writeScenario("modechange 5\n");
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+    std::vector<std::string> withServer = options("1000000");
+    withServer.insert(withServer.end(), {"--house-ad-server", address});
+    // The recovery screen opens the banner; the list arrives on the HTTP worker.
+    std::string script = "wait 1\n";
+    for (int i = 0; i < 20; ++i) script += "frames 10\n";
+    const DriveRun run = drive(script + "dump\n", withServer);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(server.requestCount("/ad/adandroid.txt"), 1u) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "house adverts come from " + address + "/ad/adandroid.txt")) << run.errors;
+
+    for (const char* bad : {"ftp://127.0.0.1", "http://127.0.0.1/ad", "127.0.0.1:8080"}) {
+        SCOPED_TRACE(bad);
+        std::vector<std::string> refused = options("1000000");
+        refused.insert(refused.end(), {"--house-ad-server", bad});
+        const DriveRun failed = drive("dump\n", refused);
+        EXPECT_EQ(failed.status, 2);
+        EXPECT_TRUE(failed.lines.empty());
+        EXPECT_TRUE(contains(failed.errors, std::string("--house-ad-server needs a scheme and host")))
+            << failed.errors;
+    }
+}
+
+TEST(Drive, RefusesToStartWhenTheSaveFolderCannotHoldTheRecord)
+{
+    testsupport::TemporaryFolder folder("drive-save-check");
+    folder.write("plain-file", "not a folder");
+    std::filesystem::create_directories(folder.path() + "/blocked/savedat.sav");
+    const struct {
+        const char* name;
+        std::string saveDir;
+        std::string reason;
+    } cases[] = {
+        {"a file, not a folder", folder.path() + "/plain-file", "plain-file exists and is not a folder"},
+        {"the record's name taken by a folder", folder.path() + "/blocked",
+         "blocked/savedat.sav is a folder, so the record cannot be written there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriveRun run = drive("dump\n", {"--save-dir", c.saveDir});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.lines.empty());
+        EXPECT_TRUE(contains(run.errors, "the story cannot be saved: ")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.reason)) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "--save-dir naming a folder that can be written")) << run.errors;
+    }
 }
 
 TEST(Drive, RefusesToRunWhenTheProjectIsNotBuilt)
@@ -436,6 +566,44 @@ TEST(DesktopPlayer, EndsCleanlyWhenTheProcessIsInterruptedMidFrame)
     }
     for (const auto& entry : std::filesystem::directory_iterator(save.path()))
         EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
+}
+
+// The engine thread stuck in a host call: the save record is a pipe that the test has opened for
+// writing but never writes to, so the host's first read of the record never returns.
+TEST(DesktopPlayer, AnEngineThreadThatDoesNotStopIsLeftRunningAndTheProcessEndsWithoutExitHandlers)
+{
+    testsupport::TemporaryFolder save("player-stuck");
+    const std::string record = save.file("savedat.sav");
+    ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
+    LiveProcess player({JAVA_EXECUTABLE, "-XX:ErrorFile=" + save.file("crash-%p.log"),
+                        "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR, "--drive",
+                        "--save-dir", save.path()},
+                       {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    // Opening the write end succeeds once the host's read has opened the other end; the read
+    // then waits for bytes that never come.
+    int writer = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((writer = open(record.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < deadline)
+        poll(nullptr, 0, 10);
+    ASSERT_GE(writer, 0) << "the host never read its record";
+
+    player.signal(SIGTERM);
+    EXPECT_TRUE(player.waitForError("the engine did not stop within 3 s; ending the process at once with status 3"));
+    EXPECT_EQ(player.wait(), 3);
+    close(writer);
+    for (const auto& entry : std::filesystem::directory_iterator(save.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
+}
+
+TEST(DesktopPlayer, SizeOptionIsTheWindowsFirstSize)
+{
+    testsupport::TemporaryFolder save("player-size");
+    LiveProcess player({JAVA_EXECUTABLE, "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR,
+                        "--save-dir", save.path(), "--size", "720x1280"},
+                       {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_TRUE(player.waitForError("surface 720x1280 pixels"));
+    player.signal(SIGTERM);
+    EXPECT_EQ(player.wait(), 128 + SIGTERM);
 }
 
 TEST(Drive, EndsCleanlyWhenInterruptedInTheMiddleOfACommand)

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -87,6 +88,82 @@ inline DriveRun drive(const std::string& script, const std::vector<std::string>&
     command.insert(command.end(), options.begin(), options.end());
     return runProcess(command, script, {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR});
 }
+
+// ./drive kept running between batches of commands, so a test can change files while the game
+// plays. Standard error goes to a file in the session's own folder.
+class DriveSession {
+public:
+    explicit DriveSession(const std::vector<std::string>& options)
+    {
+        std::vector<std::string> args = {"/bin/bash", DRIVE_COMMAND};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const std::string build = std::string("BUILD_DIR=") + PROJECT_BINARY_DIR;
+        std::vector<char*> envp;
+        for (char** entry = environ; *entry; ++entry)
+            if (std::string(*entry).compare(0, 10, "BUILD_DIR=") != 0) envp.push_back(*entry);
+        envp.push_back(const_cast<char*>(build.c_str()));
+        envp.push_back(nullptr);
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) {
+            ADD_FAILURE() << "no pipes for ./drive";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, io_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            ADD_FAILURE() << "could not start ./drive";
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        commands_ = fdopen(in[1], "w");
+        output_ = fdopen(out[0], "r");
+    }
+    ~DriveSession()
+    {
+        if (commands_) fclose(commands_);
+        if (output_) fclose(output_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    DriveSession(const DriveSession&) = delete;
+    DriveSession& operator=(const DriveSession&) = delete;
+
+    // Sends the commands and then "dump"; the lines printed up to and including that dump line.
+    std::vector<std::string> send(const std::string& commands)
+    {
+        std::vector<std::string> lines;
+        if (!commands_ || !output_) return lines;
+        std::fputs((commands + "\ndump\n").c_str(), commands_);
+        std::fflush(commands_);
+        char buffer[1 << 16];
+        std::string line;
+        while (std::fgets(buffer, sizeof buffer, output_)) {
+            line += buffer;
+            if (line.back() != '\n') continue;
+            line.pop_back();
+            lines.push_back(line);
+            if (line.compare(0, 10, "{\"screen\":") == 0) break;
+            line.clear();
+        }
+        return lines;
+    }
+    std::string errors() const { return readFile(io_.file("err")); }
+
+private:
+    testsupport::TemporaryFolder io_{"drive-session"};
+    pid_t pid_ = -1;
+    FILE* commands_ = nullptr;
+    FILE* output_ = nullptr;
+};
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

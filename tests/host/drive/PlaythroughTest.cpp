@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -15,6 +18,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
 #include "host/drive/DriveTestSupport.h"
+#include "host/drive/ReferencePictures.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -28,6 +32,7 @@ long saved(const std::string& dump, const std::string& key) { return std::atol(f
 struct PaneLabel {
     std::string text;
     int gray = 0;  // the label's red channel: 0 for the newest, 100 for older ones
+    double x = 0;  // its left edge in the pane's container
     double y = 0;  // its top edge in the pane's container
 };
 
@@ -35,10 +40,20 @@ std::vector<PaneLabel> pane(const std::string& dump)
 {
     std::vector<PaneLabel> labels;
     const std::string array = field(dump, "pane");
-    static const std::regex entry(R"re(\{"text":"((?:[^"\\]|\\.)*)","color":\[(\d+),\d+,\d+\],"x":[-0-9.e]+,"y":([-0-9.e]+)\})re");
+    static const std::regex entry(R"re(\{"text":"((?:[^"\\]|\\.)*)","color":\[(\d+),\d+,\d+\],"x":([-0-9.e]+),"y":([-0-9.e]+)\})re");
     for (auto it = std::sregex_iterator(array.begin(), array.end(), entry); it != std::sregex_iterator(); ++it)
-        labels.push_back({(*it)[1], std::atoi((*it)[2].str().c_str()), std::atof((*it)[3].str().c_str())});
+        labels.push_back({(*it)[1], std::atoi((*it)[2].str().c_str()), std::atof((*it)[3].str().c_str()),
+                          std::atof((*it)[4].str().c_str())});
     return labels;
+}
+
+// The content offset y of the first scroll view the dump reports.
+double scrollOffsetY(const std::string& dump)
+{
+    const std::string views = field(dump, "scrollViews");
+    const size_t at = views.find("\"offset\":[");
+    if (at == std::string::npos) return 0;
+    return std::atof(views.c_str() + views.find(',', at) + 1);
 }
 
 // A screenshot in design points: (x, y) with the origin bottom left, y up, as the layouts place
@@ -54,6 +69,22 @@ public:
     const uint8_t* at(int x, int y) const
     {
         return image_.getPixels().data() + (size_t(image_.getHeight() - 1 - y) * size_t(image_.getWidth()) + size_t(x)) * 4;
+    }
+    // The colour most pixels of the rectangle that pass `test` have; {-1, -1, -1} when none does.
+    std::array<int, 3> commonest(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) const
+    {
+        std::map<std::array<int, 3>, int> seen;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = at(x, y);
+                if (test(p)) ++seen[{p[0], p[1], p[2]}];
+            }
+        }
+        std::array<int, 3> best{-1, -1, -1};
+        int most = 0;
+        for (const auto& [colour, n] : seen)
+            if (n > most) best = colour, most = n;
+        return best;
     }
     int count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) const
     {
@@ -79,6 +110,23 @@ bool black(const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }
 bool gray100(const uint8_t* p) { return std::abs(p[0] - 100) < 12 && std::abs(p[1] - 100) < 12 && std::abs(p[2] - 100) < 12; }
 bool dark(const uint8_t* p) { return std::max({p[0], p[1], p[2]}) < 120; }
 bool light(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 180; }
+
+// The contrast ratio of two colours as readability guidelines define it: (L1 + 0.05) / (L2 + 0.05)
+// of their relative luminances, the lighter one on top; 1 for equal colours, 21 for black on white.
+double luminance(const std::array<int, 3>& colour)
+{
+    double linear[3];
+    for (int c = 0; c < 3; ++c) {
+        const double v = colour[c] / 255.0;
+        linear[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2];
+}
+double contrast(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 struct ViewRect {
     int x, y, width, height;  // from the screen's layout file
@@ -122,11 +170,12 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
 {
     // "# shot NAME" lines become screenshots; every "dump" is named by its comment.
     std::string script;
-    std::vector<std::string> names;
+    std::vector<std::string> names, shots;
     std::istringstream in(fixture());
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("# shot ", 0) == 0) {
-            script += "screenshot " + shots_.file(line.substr(7) + ".png") + "\n";
+            shots.push_back(line.substr(7));
+            script += "screenshot " + shots_.file(shots.back() + ".png") + "\n";
             continue;
         }
         if (line.rfind("dump", 0) == 0) names.push_back(line.substr(line.find('#') + 2));
@@ -322,6 +371,13 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         const Shot shot(shots_.file("furi.png"));
         ASSERT_TRUE(shot.loaded());
         expectPaneInView(shot, {20, 150, 600, 435}, pane(at["furi"]), 18);
+        // The character picture fits between the pane's panel (top at 605) and the screen's top,
+        // with the screen's background in a band above and below it.
+        const auto background = [](const uint8_t* p) { return p[0] == 250 && p[1] == 238 && p[2] == 226; };
+        EXPECT_EQ(shot.count(150, 606, 490, 610, background), 340 * 4) << "the picture reaches the panel";
+        EXPECT_EQ(shot.count(150, 955, 490, 960, background), 340 * 5) << "the picture reaches the top";
+        EXPECT_GT(shot.count(150, 610, 490, 955, [](const uint8_t* p) { return p[2] > 200 && p[0] < 200; }), 20000)
+            << "the picture's sky";
     }
     {
         SCOPED_TRACE("message window");
@@ -373,6 +429,16 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         EXPECT_EQ(shot.count(0, 0, 640, 250, ruled) + shot.count(0, 900, 640, 960, ruled), 0)
             << "notes lie in x 50-699, y 250-849";
         EXPECT_GT(shot.count(220, 200, 420, 240, dark), 100) << "the stock";
+        // The video button (x 50-330): its white icon at the left end, then a gap of clear columns,
+        // then its white title.
+        std::vector<bool> white;
+        for (int x = 50; x < 330; ++x)
+            white.push_back(shot.count(x, 40, x + 1, 105, [](const uint8_t* p) { return p[0] > 245 && p[1] > 245 && p[2] > 245; }) > 0);
+        const auto icon = std::find(white.begin(), white.end(), true);
+        const auto gap = std::find(icon, white.end(), false);
+        const auto title = std::find(gap, white.end(), true);
+        ASSERT_NE(title, white.end()) << "an icon and a title";
+        EXPECT_GE(title - gap, 12) << "columns between the icon and the title";
     }
     {
         SCOPED_TRACE("devil talk");
@@ -388,6 +454,31 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
             << "only the newest bubble is black";
         EXPECT_EQ(shot.count(12, 587, 628, 603, ink), 0) << "above the view";
         EXPECT_EQ(shot.count(12, 132, 628, 148, ink), 0) << "below the view";
+
+        // Every message readable on its bubble: the first line's text against the bubble around
+        // it, both as drawn (the older ones dimmed together with their bubbles).
+        const double offset = scrollOffsetY(at["akuma-3"]);
+        for (size_t i = 0; i < chat.size(); ++i) {
+            SCOPED_TRACE("message " + std::to_string(i));
+            const int left = 20 + int(chat[i].x), top = 150 + int(offset + chat[i].y);
+            const auto any = [](const uint8_t*) { return true; };
+            const auto textLike = [](const uint8_t* p) { return std::max({p[0], p[1], p[2]}) <= 140; };
+            const std::array<int, 3> bubble = shot.commonest(left, top - 30, left + 400, top - 4, any);
+            const std::array<int, 3> text = shot.commonest(left, top - 30, left + 400, top - 4, textLike);
+            ASSERT_GE(text[0], 0) << "no text on the bubble";
+            const double ratio = contrast(text, bubble);
+            const bool newest = i + 1 == chat.size();
+            std::printf("devil talk, %s message %zu: text (%d, %d, %d) on bubble (%d, %d, %d), contrast %.2f:1\n",
+                        newest ? "newest" : "dimmed", i, text[0], text[1], text[2], bubble[0], bubble[1], bubble[2],
+                        ratio);
+            EXPECT_GE(ratio, newest ? 7.0 : 3.0);
+        }
+        // The bubbles end left of the scroll bar, whose track starts 15 points inside the view's
+        // right edge: the five columns before it show the chat's background alone.
+        const auto background = [](const uint8_t* p) {
+            return std::abs(p[0] - 236) <= 4 && std::abs(p[1] - 226) <= 4 && std::abs(p[2] - 240) <= 4;
+        };
+        EXPECT_EQ(shot.count(600, 150, 605, 585, background), 5 * 435) << "a bubble runs under the scroll bar";
     }
     {
         SCOPED_TRACE("devil talk with its choice");
@@ -410,6 +501,9 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         EXPECT_GT(shot.count(60, 300, 580, 420, light), 300) << "the thanks";
         EXPECT_EQ(shot.count(0, 900, 640, 960, light), 0);
     }
+
+    // Every screen and window as a whole, against its reference picture.
+    for (const std::string& name : shots) EXPECT_TRUE(matchesReference(name, shots_.file(name + ".png")));
 }
 
 // A section longer than the message window: older paragraphs move out of the view above and are

@@ -113,3 +113,22 @@ bool threadIsAttached()
 }
 
 }  // namespace jvmtest
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JVM_HARNESS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JVM_HARNESS_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef JVM_HARNESS_ADDRESS_SANITIZER
+// Every program that hosts a JVM links this file. The JVM catches SIGSEGV on purpose (implicit null
+// checks, safepoint polls), so AddressSanitizer must leave that signal to the JVM's handler; the
+// JVM's own memory is never freed before exit and is not a leak of ours. ASAN_OPTIONS given to the
+// program still override these.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0";
+}
+#endif

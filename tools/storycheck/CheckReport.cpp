@@ -1,0 +1,116 @@
+#include "storycheck/CheckReport.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/base/JsonText.h"
+
+namespace storycheck {
+namespace {
+
+const char* severityName(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
+
+std::string range(int low, int high)
+{
+    return low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high);
+}
+
+std::string joined(const std::vector<int>& values, const char* separator)
+{
+    std::string out;
+    for (size_t i = 0; i < values.size(); ++i) out += (i ? separator : "") + std::to_string(values[i]);
+    return out;
+}
+
+std::string routes(double count)
+{
+    // JSON has no infinity; beyond a double's range the count is shown at its largest.
+    if (!std::isfinite(count)) count = 1.7e308;
+    char text[32];
+    std::snprintf(text, sizeof text, count < 1e15 ? "%.0f" : "%.3g", count);
+    return text;
+}
+
+struct Extremes {
+    int minTaps = INT_MAX, maxTaps = 0, minReads = INT_MAX, maxReads = 0, endings = 0;
+};
+
+Extremes extremes(const WalkSummary& walk)
+{
+    Extremes e;
+    for (const PathReport& path : walk.paths) {
+        e.minTaps = std::min(e.minTaps, path.minTaps);
+        e.maxTaps = std::max(e.maxTaps, path.maxTaps);
+        e.minReads = std::min(e.minReads, path.minReads);
+        e.maxReads = std::max(e.maxReads, path.maxReads);
+        if (path.end == NodeEnd::Ending) ++e.endings;
+    }
+    if (walk.paths.empty()) e.minTaps = e.minReads = 0;
+    return e;
+}
+
+}  // namespace
+
+std::string CheckReport::text(const CheckResult& result)
+{
+    std::string out;
+    for (const Finding& f : result.findings) {
+        out += scenarioFileName(f.fileNo) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
+               severityName(f.severity) + ": " + f.message + " [" + f.rule + "]\n";
+    }
+    int number = 0;
+    for (const PathReport& path : result.walk.paths) {
+        out += "path " + std::to_string(++number) + ": " + PathAnalysis::endName(path.end) + " at " +
+               scenarioFileName(path.fileNo) + ":" + std::to_string(path.line) + "; taps " +
+               range(path.minTaps, path.maxTaps) + ", reads " + range(path.minReads, path.maxReads) + ", files " +
+               joined(path.files, " ") + ", modes " + joined(path.modes, " ") + ", routes " + routes(path.routes) +
+               "\n";
+    }
+    const Extremes e = extremes(result.walk);
+    out += "storycheck: " + std::to_string(result.errors) + " error(s), " + std::to_string(result.warnings) +
+           " warning(s); " + std::to_string(result.walk.paths.size()) + " path(s) over " +
+           std::to_string(result.walk.states) + " states, " + std::to_string(e.endings) +
+           " reaching the ending; shortest " + std::to_string(e.minTaps) + " taps / " + std::to_string(e.minReads) +
+           " reads, longest " + std::to_string(e.maxTaps) + " taps / " + std::to_string(e.maxReads) + " reads\n";
+    return out;
+}
+
+std::string CheckReport::json(const CheckResult& result)
+{
+    std::string out = "{\"findings\": [";
+    for (size_t i = 0; i < result.findings.size(); ++i) {
+        const Finding& f = result.findings[i];
+        out += i ? ",\n  " : "\n  ";
+        out += "{\"file\": ";
+        engine::appendJsonString(out, scenarioFileName(f.fileNo));
+        out += ", \"line\": " + std::to_string(f.line) + ", \"column\": " + std::to_string(f.column) +
+               ", \"severity\": \"" + severityName(f.severity) + "\", \"rule\": ";
+        engine::appendJsonString(out, f.rule);
+        out += ", \"message\": ";
+        engine::appendJsonString(out, f.message);
+        out += "}";
+    }
+    out += "],\n\"paths\": [";
+    for (size_t i = 0; i < result.walk.paths.size(); ++i) {
+        const PathReport& p = result.walk.paths[i];
+        out += i ? ",\n  " : "\n  ";
+        out += "{\"end\": \"" + std::string(PathAnalysis::endName(p.end)) + "\", \"file\": ";
+        engine::appendJsonString(out, scenarioFileName(p.fileNo));
+        out += ", \"line\": " + std::to_string(p.line) + ", \"taps\": [" + std::to_string(p.minTaps) + ", " +
+               std::to_string(p.maxTaps) + "], \"reads\": [" + std::to_string(p.minReads) + ", " +
+               std::to_string(p.maxReads) + "], \"routes\": " + routes(p.routes) + ", \"files\": [" +
+               joined(p.files, ", ") + "], \"modes\": [" + joined(p.modes, ", ") + "]}";
+    }
+    const Extremes e = extremes(result.walk);
+    out += "],\n\"summary\": {\"errors\": " + std::to_string(result.errors) +
+           ", \"warnings\": " + std::to_string(result.warnings) +
+           ", \"paths\": " + std::to_string(result.walk.paths.size()) +
+           ", \"states\": " + std::to_string(result.walk.states) + ", \"endings\": " + std::to_string(e.endings) +
+           ", \"taps\": [" + std::to_string(e.minTaps) + ", " + std::to_string(e.maxTaps) + "], \"reads\": [" +
+           std::to_string(e.minReads) + ", " + std::to_string(e.maxReads) + "]}}\n";
+    return out;
+}
+
+}  // namespace storycheck

@@ -1,0 +1,66 @@
+// What the walk found: one node per distinct state a reader waits in (the interpreter's story
+// position, screen mode and gauge, and whether a choice is open), and one edge per reader action
+// (a tap, or one answer of a choice) with what it cost and where it went on the way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace storycheck {
+
+// The part of the story state that decides what happens next. The section start and the picture
+// only matter when a screen rebuilds its text, so states that differ in them alone are one.
+struct WalkKey {
+    int32_t fileNo = 0;
+    int32_t lineNo = 0;
+    int32_t mode = 0;
+    int32_t gejiMax = 0;
+    int32_t gejiCount = 0;
+    int32_t gejiTarget = 0;
+    bool choosing = false;  // a choice panel is open
+
+    bool operator==(const WalkKey& other) const
+    {
+        return fileNo == other.fileNo && lineNo == other.lineNo && mode == other.mode && gejiMax == other.gejiMax &&
+               gejiCount == other.gejiCount && gejiTarget == other.gejiTarget && choosing == other.choosing;
+    }
+};
+
+enum class NodeEnd {
+    None,
+    Ending,       // the ending screen (mode 10)
+    DeadEnd,      // nothing more to read: a tap moves nothing
+    EndlessStep,  // the step from here would never stop
+};
+
+struct StoryNode {
+    WalkKey key;
+    NodeEnd end = NodeEnd::None;
+    // The line (0-based) whose processing ended the step that first led here; -1 at the start.
+    int stopFile = -1;
+    int stopLine = -1;
+    // The first text shown on the way here, for the map.
+    std::string text;
+};
+
+struct StoryEdge {
+    enum class Kind { Read, Choice };
+    int from = 0;
+    int to = 0;
+    Kind kind = Kind::Read;
+    std::string title;  // a choice's button title
+    int taps = 0;
+    int reads = 0;      // reads spent filling the main screen's gauge
+    std::vector<int> files;  // files entered on the way (filechange)
+    std::vector<int> modes;  // screens switched to on the way, in order
+};
+
+struct StoryGraph {
+    std::vector<StoryNode> nodes;
+    std::vector<StoryEdge> edges;
+    std::vector<std::vector<int>> out;  // edge indices by source node
+    int start = 0;
+};
+
+}  // namespace storycheck
