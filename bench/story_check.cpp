@@ -99,19 +99,11 @@ const testsupport::TemporaryFolder& generatedStory()
     return folder;
 }
 
-std::vector<std::string> sampleAssetFolders()
-{
-    std::vector<std::string> folders{STORY_BUILT_ASSETS_DIR};
-    for (const char* kind : {"sounds", "pictures", "fonts"})
-        folders.push_back(std::string(STORY_SOURCE_ASSETS_DIR) + "/" + kind);
-    return folders;
-}
-
 void runCheck(benchmark::State& state, const std::string& scenarioFolder)
 {
     storycheck::CheckOptions options;
     options.scenarioFolder = scenarioFolder;
-    options.assetFolders = sampleAssetFolders();
+    options.assetFolders = storycheck::CheckOptions::storyAssetFolders(STORY_BUILT_ASSETS_DIR, STORY_SOURCE_ASSETS_DIR);
     storycheck::CheckResult result;
     std::string error;
     for (auto _ : state) {

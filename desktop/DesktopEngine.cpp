@@ -5,6 +5,7 @@
 // standard input (see HeadlessDriver).
 #include <jni.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -303,4 +304,11 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
 extern "C" JNIEXPORT void JNICALL STORY_HOST_NATIVE(stopEngine)(JNIEnv*, jclass)
 {
     engine::DesktopRunLoop::requestStop();
+}
+
+extern "C" JNIEXPORT void JNICALL STORY_HOST_NATIVE(exitNow)(JNIEnv*, jclass, jint status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }

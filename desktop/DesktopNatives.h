@@ -1,5 +1,5 @@
-// The natives only the desktop host has: on a phone the activity owns the loop, so these two are
-// not part of the phone's library.
+// The natives only the desktop host has: on a phone the activity owns the loop, so these are not
+// part of the phone's library.
 #pragma once
 
 #include <jni.h>
@@ -15,4 +15,8 @@ JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jclass caller, 
 // From any thread, when the host process is ending: runEngine returns after the frame under way
 // (or the driver command under way), and a later runEngine returns at once.
 JNIEXPORT void JNICALL STORY_HOST_NATIVE(stopEngine)(JNIEnv* env, jclass caller);
+// The host's last resort when the engine thread does not stop: ends the process at once with
+// `status`, after flushing standard output and error, without running exit handlers or static
+// destructors, which would destroy the library's objects under the still running engine thread.
+JNIEXPORT void JNICALL STORY_HOST_NATIVE(exitNow)(JNIEnv* env, jclass caller, jint status);
 }

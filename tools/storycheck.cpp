@@ -21,14 +21,6 @@ constexpr const char* kUsage =
     "  --map FILE    draw the story map: .svg through Graphviz's dot, .dot the source alone\n"
     "  --werror      warnings count as errors for the exit status\n";
 
-std::vector<std::string> sampleAssetFolders()
-{
-    std::vector<std::string> folders{STORY_BUILT_ASSETS_DIR};
-    for (const char* kind : {"sounds", "pictures", "fonts"})
-        folders.push_back(std::string(STORY_SOURCE_ASSETS_DIR) + "/" + kind);
-    return folders;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -58,7 +50,8 @@ int main(int argc, char** argv)
         }
     }
     if (options.scenarioFolder.empty()) options.scenarioFolder = std::string(STORY_SOURCE_ASSETS_DIR) + "/scenario";
-    if (options.assetFolders.empty()) options.assetFolders = sampleAssetFolders();
+    if (options.assetFolders.empty())
+        options.assetFolders = storycheck::CheckOptions::storyAssetFolders(STORY_BUILT_ASSETS_DIR, STORY_SOURCE_ASSETS_DIR);
     if (!mapFile.empty() && !storycheck::StoryMap::knownFormat(mapFile)) {
         std::cerr << "storycheck: --map needs a file ending in .svg or .dot, not '" << mapFile << "'\n";
         return 2;

@@ -1,7 +1,8 @@
 // The headless driver's command interpreter: lines of text (one command each, "#" starts a
 // comment) step frames, move the wall clock, touch and drag, press the back key, report videos,
-// and print what the engine shows. It works on the engine thread against a run loop; what lives
-// outside the engine (the host, the game's own state) comes in through hooks.
+// reload the assets and print what the engine shows. It works on the engine thread against a run
+// loop; what lives outside the engine (the host, the game's own state, the reload) comes in
+// through hooks.
 //
 // Output is only what the commands print: a dump line, the host's record, or a line starting with
 // "error:". After the director has been asked to end no frame runs; dump and hostsave still

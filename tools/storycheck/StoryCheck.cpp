@@ -47,6 +47,13 @@ void sortOnce(std::vector<Finding>& findings)
 
 }  // namespace
 
+std::vector<std::string> CheckOptions::storyAssetFolders(const std::string& builtAssets, const std::string& sourceAssets)
+{
+    std::vector<std::string> folders{builtAssets};
+    for (const char* kind : {"sounds", "pictures", "fonts"}) folders.push_back(sourceAssets + "/" + kind);
+    return folders;
+}
+
 bool StoryCheck::run(const CheckOptions& options, CheckResult& result, std::string& error)
 {
     engine::LogCapture quiet(true);

@@ -20,6 +20,10 @@ struct CheckOptions {
     std::string scenarioFolder;
     // Searched after the scenario folder for layouts, pictures and sounds.
     std::vector<std::string> assetFolders;
+
+    // A built story's asset folders: the built assets (compiled layouts), then the source
+    // folders of sounds, pictures and fonts (not its scenario folder).
+    static std::vector<std::string> storyAssetFolders(const std::string& builtAssets, const std::string& sourceAssets);
 };
 
 struct CheckResult {

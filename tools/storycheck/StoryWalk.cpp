@@ -225,6 +225,8 @@ bool StoryWalk::startScreens(Step& result)
         if (!traced(result, state.fileNo, state.lineNo, [this] { return manager_.next(true, nullptr); }, firstText, false))
             return false;
         if (result.text.empty()) result.text = firstText;
+        // Replaced before it showed anything, the screen is not one the reader passes.
+        if (manager_.waitFlag) result.modes.pop_back();
     }
     engine::AutoreleasePool::getInstance().drain();
     return true;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -563,6 +564,33 @@ TEST(DesktopPlayer, EndsCleanlyWhenTheProcessIsInterruptedMidFrame)
         player.signal(number);
         EXPECT_EQ(player.wait(), 128 + number);
     }
+    for (const auto& entry : std::filesystem::directory_iterator(save.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
+}
+
+// The engine thread stuck in a host call: the save record is a pipe that the test has opened for
+// writing but never writes to, so the host's first read of the record never returns.
+TEST(DesktopPlayer, AnEngineThreadThatDoesNotStopIsLeftRunningAndTheProcessEndsWithoutExitHandlers)
+{
+    testsupport::TemporaryFolder save("player-stuck");
+    const std::string record = save.file("savedat.sav");
+    ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
+    LiveProcess player({JAVA_EXECUTABLE, "-XX:ErrorFile=" + save.file("crash-%p.log"),
+                        "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR, "--drive",
+                        "--save-dir", save.path()},
+                       {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    // Opening the write end succeeds once the host's read has opened the other end; the read
+    // then waits for bytes that never come.
+    int writer = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((writer = open(record.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < deadline)
+        poll(nullptr, 0, 10);
+    ASSERT_GE(writer, 0) << "the host never read its record";
+
+    player.signal(SIGTERM);
+    EXPECT_TRUE(player.waitForError("the engine did not stop within 3 s; ending the process at once with status 3"));
+    EXPECT_EQ(player.wait(), 3);
+    close(writer);
     for (const auto& entry : std::filesystem::directory_iterator(save.path()))
         EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
 }

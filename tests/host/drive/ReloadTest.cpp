@@ -45,16 +45,23 @@ std::vector<std::string> errorLines(const std::vector<std::string>& lines)
     return errors;
 }
 
+// From a fresh start to the flashback's second paragraph; `dump` is the dump there.
+void readToTheSecondParagraph(drive_test::DriveSession& session, std::string& dump)
+{
+    const std::vector<std::string> lines = session.send("wait 1\ntap btnNextClick\nwait 1");
+    ASSERT_FALSE(lines.empty()) << session.errors();
+    dump = lines.back();
+    ASSERT_TRUE(contains(field(dump, "pane"), kOldParagraph)) << dump;
+}
+
 }  // namespace
 
 TEST(Reload, AnEditedParagraphShowsAtTheSamePositionWithoutARestart)
 {
     StoryCopy story;
     drive_test::DriveSession session({"--assets", story.folder.path(), "--clock", "1000000"});
-    const std::vector<std::string> started = session.send("wait 1\ntap btnNextClick\nwait 1");
-    ASSERT_FALSE(started.empty()) << session.errors();
-    const std::string before = started.back();
-    ASSERT_TRUE(contains(field(before, "pane"), kOldParagraph)) << before;
+    std::string before;
+    ASSERT_NO_FATAL_FAILURE(readToTheSecondParagraph(session, before));
 
     story.replaceInFirstFile(kOldParagraph, kNewParagraph);
     const std::vector<std::string> lines = session.send("reload\nwait 1");
@@ -74,10 +81,8 @@ TEST(Reload, FilesThatFailKeepTheirPreviousVersion)
 {
     StoryCopy story;
     drive_test::DriveSession session({"--assets", story.folder.path(), "--clock", "1000000"});
-    const std::vector<std::string> started = session.send("wait 1\ntap btnNextClick\nwait 1");
-    ASSERT_FALSE(started.empty()) << session.errors();
-    const std::string before = started.back();
-    ASSERT_TRUE(contains(field(before, "pane"), kOldParagraph)) << before;
+    std::string before;
+    ASSERT_NO_FATAL_FAILURE(readToTheSecondParagraph(session, before));
 
     story.folder.write("scenario0.txt", "");
     story.folder.write("scviewbar.png", "not a picture");
@@ -96,9 +101,8 @@ TEST(Reload, TheWatcherPicksUpAChangeByItself)
 {
     StoryCopy story;
     drive_test::DriveSession session({"--assets", story.folder.path(), "--clock", "1000000", "--watch"});
-    const std::vector<std::string> started = session.send("wait 1\ntap btnNextClick\nwait 1");
-    ASSERT_FALSE(started.empty()) << session.errors();
-    ASSERT_TRUE(contains(field(started.back(), "pane"), kOldParagraph));
+    std::string before;
+    ASSERT_NO_FATAL_FAILURE(readToTheSecondParagraph(session, before));
 
     story.replaceInFirstFile(kOldParagraph, kNewParagraph);
     // The watcher posts once the folder has been quiet for a moment; frames then carry it out.

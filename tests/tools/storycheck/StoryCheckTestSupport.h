@@ -20,10 +20,7 @@ using Story = std::map<int, std::vector<std::string>>;
 
 inline std::vector<std::string> sampleAssetFolders()
 {
-    std::vector<std::string> folders{STORY_BUILT_ASSETS_DIR};
-    for (const char* kind : {"sounds", "pictures", "fonts"})
-        folders.push_back(std::string(STORY_SOURCE_ASSETS_DIR) + "/" + kind);
-    return folders;
+    return storycheck::CheckOptions::storyAssetFolders(STORY_BUILT_ASSETS_DIR, STORY_SOURCE_ASSETS_DIR);
 }
 
 inline void writeStory(const testsupport::TemporaryFolder& folder, const Story& story)
