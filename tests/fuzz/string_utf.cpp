@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "text/stringUTF.h"
 
 namespace {
