@@ -111,7 +111,11 @@ std::string DesktopReload::run(const std::vector<std::string>& changedPaths)
 
 std::vector<std::string> DesktopReload::watchedFolders(const std::vector<std::string>& assetFolders)
 {
-    std::vector<std::string> folders = assetFolders;
+    // The built assets change only when their sources do, which are watched; watching them too
+    // would reload a second time after every layout this reload compiles.
+    std::vector<std::string> folders;
+    for (const std::string& folder : assetFolders)
+        if (folder != STORY_BUILT_ASSETS_DIR) folders.push_back(folder);
     folders.push_back(kLayoutSources);
     return folders;
 }

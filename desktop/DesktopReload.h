@@ -11,6 +11,7 @@ class DesktopReload {
 public:
     // changedPaths empty: everything. Returns what failed, or "" when everything loaded.
     static std::string run(const std::vector<std::string>& changedPaths);
-    // The folders to watch: the asset folders searched, and the built-in layout sources.
+    // The folders to watch: the asset folders searched (but the built assets), and the built-in
+    // layout sources.
     static std::vector<std::string> watchedFolders(const std::vector<std::string>& assetFolders);
 };
