@@ -1,5 +1,5 @@
-// Live reload on this machine: the built-in layout sources are compiled again by layoutc (a source
-// that fails keeps its previous layout file), then the story reloads what changed and rebuilds the
+// Live reload on this machine: the built-in layout sources newer than their layout files are
+// compiled again by layoutc (a source that fails keeps its previous layout file), then the story reloads what changed and rebuilds the
 // shown screen (StoryReload). Failures are logged and shown in the window's title until a reload
 // succeeds. Used by the asset folder watcher, F5 in the window and the driver's "reload".
 #pragma once
