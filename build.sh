@@ -77,7 +77,10 @@ play() {
     mkdir -p "$save_dir"
     local java=java
     if [ -n "${JAVA_HOME:-}" ] && [ -x "$JAVA_HOME/bin/java" ]; then java=$JAVA_HOME/bin/java; fi
-    "$java" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
+    # The host's JVM options come from the build (a class archive, a small heap, the serial collector).
+    local options=()
+    if [ -f "$BUILD_DIR/host/storyhost.jvm-options" ]; then options=("@$BUILD_DIR/host/storyhost.jvm-options"); fi
+    "$java" "${options[@]}" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
         --save-dir "$save_dir" "$@"
 }
 

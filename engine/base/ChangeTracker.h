@@ -14,8 +14,13 @@ namespace engine {
 
 class ChangeTracker {
 public:
-    // Something a frame would draw differently changed. Cheap: one relaxed increment.
-    static void markChanged() { revision_.fetch_add(1, std::memory_order_relaxed); }
+    // Something a frame would draw differently changed. A plain load and store rather than an
+    // atomic increment, because it runs for every node a step moves: two threads marking at once
+    // may both store the same revision, which still differs from the one drawn last.
+    static void markChanged()
+    {
+        revision_.store(revision_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     // Equal revisions mean nothing was marked in between.
     static uint64_t getRevision() { return revision_.load(std::memory_order_relaxed); }
 

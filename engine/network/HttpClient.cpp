@@ -1,7 +1,5 @@
 #include "engine/network/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/EngineThreadQueue.h"
+#include "engine/network/CurlLibrary.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 
@@ -67,28 +66,31 @@ int checkStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 // Restricts the request and its redirects to http and https. False if this libcurl cannot.
-bool restrictProtocols(CURL* curl)
+bool restrictProtocols(const CurlLibrary& lib, CURL* curl)
 {
 #if LIBCURL_VERSION_NUM >= 0x075500
-    return curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    return lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
 #else
     long allowed = CURLPROTO_HTTP | CURLPROTO_HTTPS;
-    return curl_easy_setopt(curl, CURLOPT_PROTOCOLS, allowed) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, allowed) == CURLE_OK;
+    return lib.easySetopt(curl, CURLOPT_PROTOCOLS, allowed) == CURLE_OK
+        && lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS, allowed) == CURLE_OK;
 #endif
 }
 
 Outcome perform(const Job& job, const std::atomic<bool>& stopping)
 {
     Outcome outcome;
-    CURL* curl = curl_easy_init();
+    // The first request loads libcurl, here on the worker thread.
+    const CurlLibrary* lib = CurlLibrary::get(outcome.errorText);
+    if (!lib) return outcome;
+    CURL* curl = lib->easyInit();
     if (!curl) {
         outcome.errorText = "could not create a curl handle";
         return outcome;
     }
-    if (!restrictProtocols(curl)) {
-        curl_easy_cleanup(curl);
+    if (!restrictProtocols(*lib, curl)) {
+        lib->easyCleanup(curl);
         outcome.errorText = "this libcurl cannot restrict protocols to http and https; request refused";
         return outcome;
     }
@@ -98,28 +100,28 @@ Outcome perform(const Job& job, const std::atomic<bool>& stopping)
     transfer.stopping = &stopping;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
 
-    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, job.connectTimeout);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, job.readTimeout);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBodySize));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStop);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    lib->easySetopt(curl, CURLOPT_URL, job.url.c_str());
+    lib->easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, job.connectTimeout);
+    lib->easySetopt(curl, CURLOPT_TIMEOUT, job.readTimeout);
+    lib->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBodySize));
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, checkStop);
+    lib->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
-    CURLcode result = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
-    curl_easy_cleanup(curl);
+    CURLcode result = lib->easyPerform(curl);
+    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
+    lib->easyCleanup(curl);
 
     if (transfer.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
         outcome.errorText = bodyTooLargeText(job.maxBodySize);
     } else if (result != CURLE_OK) {
-        outcome.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+        outcome.errorText = errorBuffer[0] ? errorBuffer : lib->easyStrerror(result);
     } else if (outcome.responseCode < 200 || outcome.responseCode > 299) {
         outcome.errorText = "HTTP status " + std::to_string(outcome.responseCode);
         outcome.body = std::move(transfer.body);
@@ -209,8 +211,6 @@ void HttpClient::destroyInstance()
 HttpClient::HttpClient()
     : shared_(std::make_shared<Shared>())
 {
-    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)curlReady;
     shared_->client = this;
     // The queue is created before the exit hook is registered, so the hook runs before the queue is
     // destroyed: a worker still transferring at exit never posts into a destroyed queue.

@@ -1,7 +1,7 @@
 #include "engine/runtime/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
@@ -10,6 +10,7 @@
 #include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/EventTouch.h"
 #include "engine/runtime/Touch.h"
+#include "engine/runtime/TransitionScene.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -22,6 +23,32 @@ bool isEligible(const EventListener* listener)
     if (listener->getFixedPriority() != 0) return true;
     const Node* node = listener->getSceneGraphNode();
     return node && node->isRunning();
+}
+
+// A node's place in the drawing order of the running scene, as a key that compares
+// lexicographically: the rank of its tree's root (a transition draws the scene going out, then
+// the one coming in, then itself), then (z-order, arrival) of each ancestor below the root and of
+// the node, then (0, 0), which sorts a node after its children with negative z-orders and before
+// the others, as Node::visit draws them. False when the node is in none of those trees.
+using PlaceKey = std::vector<std::pair<int, unsigned>>;
+
+bool placeInDrawingOrder(const Node* node, const Scene* running, PlaceKey& key)
+{
+    key.clear();
+    key.emplace_back(0, 0);
+    const Node* root = node;
+    for (; root->getParent(); root = root->getParent())
+        key.emplace_back(root->getLocalZOrder(), root->getOrderOfArrival());
+    int rank = -1;
+    if (root == running) rank = 2;
+    if (const auto* transition = dynamic_cast<const TransitionScene*>(running)) {
+        if (root == transition->getOutScene()) rank = 0;
+        else if (root == transition->getInScene()) rank = 1;
+    }
+    if (rank < 0) return false;
+    key.emplace_back(rank, 0);
+    std::reverse(key.begin(), key.end());
+    return true;
 }
 
 }  // namespace
@@ -43,6 +70,7 @@ bool EventDispatcher::registerListener(EventListener* listener)
     listener->registered_ = true;
     listener->arrival_ = ++arrivals_;
     listeners_.push_back(listener);
+    for (Order& order : orders_) order.valid = false;
     return true;
 }
 
@@ -72,6 +100,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
 
 void EventDispatcher::unregister(EventListener* listener)
 {
+    for (Order& order : orders_) order.valid = false;
     listener->registered_ = false;
     listener->node_ = nullptr;
     if (listener->getType() == EventListener::Type::TouchOneByOne) {
@@ -123,6 +152,7 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority)
         return;
     }
     listener->fixedPriority_ = fixedPriority;
+    for (Order& order : orders_) order.valid = false;
 }
 
 bool EventDispatcher::hasEventListener(const EventListener* listener) const
@@ -137,45 +167,61 @@ size_t EventDispatcher::getListenerCount() const
                                              [](const EventListener* listener) { return listener->registered_; }));
 }
 
-std::vector<EventListener*> EventDispatcher::collect(int type, std::vector<Node*>& retainedNodes) const
+const std::vector<EventListener*>& EventDispatcher::orderedListeners(int type)
 {
-    // Place of each running node in drawing order; the front-most has the highest place.
-    std::unordered_map<const Node*, size_t> places;
-    if (Scene* scene = Director::getInstance().getRunningScene()) {
-        scene->forEachInDrawingOrder([&](Node* node) {
-            if (node->isRunning()) places.emplace(node, places.size());
-        });
-    }
+    Order& order = orders_[type];
+    const Scene* running = Director::getInstance().getRunningScene();
+    if (!order.valid || order.childOrderRevision != Node::getChildOrderRevision() || order.runningScene != running)
+        sortListeners(type);
+    return order.listeners;
+}
 
+void EventDispatcher::sortListeners(int type)
+{
+    Order& order = orders_[type];
+    const Scene* running = Director::getInstance().getRunningScene();
     struct Candidate {
         EventListener* listener;
-        int band;       // 0: fixed below zero, 1: scene graph, 2: fixed above zero
-        long long key;  // within the band, smaller first
+        int band;  // 0: fixed below zero, 1: scene graph, 2: fixed above zero
+        int priority;
+        PlaceKey place;
     };
     std::vector<Candidate> candidates;
     for (EventListener* listener : listeners_) {
-        if (static_cast<int>(listener->getType()) != type || !isEligible(listener)) continue;
-        int priority = listener->fixedPriority_;
+        if (static_cast<int>(listener->getType()) != type || !listener->registered_) continue;
+        const int priority = listener->fixedPriority_;
         if (priority != 0) {
-            candidates.push_back({listener, priority < 0 ? 0 : 2, priority});
+            candidates.push_back({listener, priority < 0 ? 0 : 2, priority, {}});
             continue;
         }
-        auto place = places.find(listener->node_);
-        if (place == places.end()) continue;
-        candidates.push_back({listener, 1, -static_cast<long long>(place->second)});
+        Candidate candidate{listener, 1, 0, {}};
+        if (listener->node_ && placeInDrawingOrder(listener->node_, running, candidate.place))
+            candidates.push_back(std::move(candidate));
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.band != b.band) return a.band < b.band;
-        if (a.key != b.key) return a.key < b.key;
+        if (a.priority != b.priority) return a.priority < b.priority;
+        // The front-most node first: later in drawing order is further in front.
+        if (a.place != b.place) return a.place > b.place;
         return a.listener->arrival_ < b.listener->arrival_;
     });
+    order.listeners.clear();
+    for (const Candidate& candidate : candidates) order.listeners.push_back(candidate.listener);
+    order.valid = true;
+    order.childOrderRevision = Node::getChildOrderRevision();
+    order.runningScene = running;
+}
 
+std::vector<EventListener*> EventDispatcher::collect(int type, std::vector<Node*>& retainedNodes)
+{
+    const std::vector<EventListener*>& sorted = orderedListeners(type);
     std::vector<EventListener*> ordered;
-    ordered.reserve(candidates.size());
-    for (const Candidate& candidate : candidates) {
-        candidate.listener->retain();
-        ordered.push_back(candidate.listener);
-        if (Node* node = candidate.listener->node_) {
+    ordered.reserve(sorted.size());
+    for (EventListener* listener : sorted) {
+        if (!isEligible(listener)) continue;
+        listener->retain();
+        ordered.push_back(listener);
+        if (Node* node = listener->node_) {
             node->retain();
             retainedNodes.push_back(node);
         }

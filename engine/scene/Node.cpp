@@ -19,6 +19,7 @@ constexpr float kRadiansPerDegree = 3.14159265358979f / 180;
 
 // Orders siblings with equal z-orders by the time they were added (or last reordered).
 unsigned nextOrderOfArrival = 0;
+uint64_t childOrderRevision = 0;
 uint64_t nextRevision = 0;
 // Whether any stamp has been read since nextRevision was handed out. Until one is, more changes
 // along a chain that already carries nextRevision need no new stamp: nobody has seen the old one.
@@ -146,6 +147,7 @@ void Node::insertChild(Node* child, int localZOrder)
     auto position = std::upper_bound(children_.begin(), children_.end(), localZOrder,
                                      [](int z, const Node* sibling) { return z < sibling->localZOrder_; });
     children_.insert(position, child);
+    ++childOrderRevision;
     descendantsChanged();
 }
 
@@ -161,6 +163,7 @@ void Node::detachChild(Node* child, bool cleanup)
     if (found == children_.end() || child->parent_ != this) return;
     children_.erase(found);
     child->parent_ = nullptr;
+    ++childOrderRevision;
     descendantsChanged();
     if (cascadeOpacity_) child->updateDisplayedOpacity(255);
     if (cascadeColor_) child->updateDisplayedColor(colors::white);
@@ -372,6 +375,11 @@ void Node::geometryChanged()
 {
     ChangeTracker::markChanged();
     if (parent_) parent_->descendantsChanged();
+}
+
+uint64_t Node::getChildOrderRevision()
+{
+    return childOrderRevision;
 }
 
 uint64_t Node::getDescendantsRevision() const

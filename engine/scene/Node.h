@@ -62,6 +62,11 @@ public:
     Node* getParent() const { return parent_; }
     // Moves a child to the end of the children with its new z-order.
     void reorderChild(Node* child, int localZOrder);
+    // Siblings are drawn by (local z-order, order of arrival); arrivals count from 1.
+    unsigned getOrderOfArrival() const { return orderOfArrival_; }
+    // A process-wide stamp that changes whenever a child is added, removed or reordered anywhere,
+    // so equal stamps mean every tree kept its drawing order.
+    static uint64_t getChildOrderRevision();
     virtual void setLocalZOrder(int localZOrder);
     int getLocalZOrder() const { return localZOrder_; }
 

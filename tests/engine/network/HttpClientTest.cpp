@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,6 +80,28 @@ protected:
 
     testsupport::LocalHttpServer server_;
 };
+
+// Whether libcurl is mapped into this process.
+bool curlLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libcurl") != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(HttpClientTest, LibcurlIsLoadedByTheFirstRequestNotBefore)
+{
+    ASSERT_TRUE(server_.isRunning());
+    server_.route("/ok", 200, "hello");
+    HttpClient::getInstance();
+    EXPECT_FALSE(curlLoaded()) << "a client alone loads nothing";
+    const Received received = fetch(server_.url("/ok"));
+    EXPECT_TRUE(received.succeeded) << received.error;
+    EXPECT_EQ(received.body, "hello");
+    EXPECT_TRUE(curlLoaded());
+}
 
 TEST_F(HttpClientTest, ResponsesCarryStatusBodyAndErrorText)
 {

@@ -221,6 +221,62 @@ TEST_F(EventDispatcherTest, AListenerMayRemoveItselfAndANodeItsOwnListener)
     dispatcher().removeEventListener(listener);
 }
 
+TEST_F(EventDispatcherTest, TheOrderFollowsTheSceneGraphAsItChangesBetweenEvents)
+{
+    Node* a = box(scene_, Rect(0, 0, 10, 10));
+    Node* b = box(scene_, Rect(0, 0, 10, 10));
+    dispatcher().addEventListenerWithSceneGraphPriority(journalListener("a", a, false), a);
+    dispatcher().addEventListenerWithSceneGraphPriority(journalListener("b", b, false), b);
+    auto heard = [this] {
+        journal_.clear();
+        dispatcher().dispatchTouchBegan(0, Vec2(5, 5));
+        dispatcher().dispatchTouchCancelled(0, Vec2(5, 5));
+        std::vector<std::string> began;
+        for (const std::string& entry : journal_)
+            if (entry.size() > 6 && entry.compare(entry.size() - 6, 6, " began") == 0) began.push_back(entry);
+        return began;
+    };
+    EXPECT_EQ(heard(), (std::vector<std::string>{"b began", "a began"}));
+    a->setLocalZOrder(1);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a began", "b began"}));
+    // Moved under a child of a that is drawn behind a, then in front of it.
+    Node* behindA = box(a, Rect(0, 0, 10, 10), -1);
+    Node* frontOfA = box(a, Rect(0, 0, 10, 10), 1);
+    b->retain();
+    b->removeFromParentAndCleanup(false);
+    behindA->addChild(b);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"a began", "b began"}));
+    b->removeFromParentAndCleanup(false);
+    frontOfA->addChild(b);
+    b->release();
+    EXPECT_EQ(heard(), (std::vector<std::string>{"b began", "a began"}));
+}
+
+TEST_F(EventDispatcherTest, DuringATransitionTheSceneComingInHearsKeysBeforeTheOneGoingOut)
+{
+    std::vector<std::string> heard;
+    auto keyListener = [&heard](const std::string& name) {
+        auto* listener = engine::EventListenerKeyboard::create();
+        listener->onKeyReleased = [&heard, name](engine::KeyCode, engine::Event*) { heard.push_back(name); };
+        return listener;
+    };
+    dispatcher().addEventListenerWithSceneGraphPriority(keyListener("out"), scene_);
+    engine::Scene* incoming = engine::Scene::create();
+    dispatcher().addEventListenerWithSceneGraphPriority(keyListener("in"), incoming);
+    dispatcher().dispatchKeyReleased(6);
+    EXPECT_EQ(heard, std::vector<std::string>{"out"});
+    director().replaceScene(engine::TransitionFade::create(0.5f, incoming));
+    step(kFrame);
+    ASSERT_TRUE(director().isInTransition());
+    heard.clear();
+    dispatcher().dispatchKeyReleased(6);
+    EXPECT_EQ(heard, (std::vector<std::string>{"in", "out"}));
+    step(1);
+    heard.clear();
+    dispatcher().dispatchKeyReleased(6);
+    EXPECT_EQ(heard, std::vector<std::string>{"in"});
+}
+
 TEST_F(EventDispatcherTest, TouchesThatBeginDuringATransitionAreNotDelivered)
 {
     Node* node = box(scene_, Rect(0, 0, 640, 960));

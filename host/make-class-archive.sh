@@ -1,0 +1,20 @@
+#!/bin/bash
+# Makes the class-data-sharing archive of the desktop host: one start of the host with its GL
+# surface (SDL's offscreen driver) and no game, with the JVM options the launchers use, so the
+# archive holds the classes a start loads. A machine that cannot start the host here (no GL, a
+# sanitizer build) gets no archive; the JVM then starts without it (-Xshare:auto).
+#   make-class-archive.sh ARCHIVE OPTIONS_FILE JAVA JAR LIBRARY_DIR WORK_DIR
+set -u
+archive=$1 options=$2 java=$3 jar=$4 library_dir=$5 work=$6
+rm -f "$archive"
+mkdir -p "$work"
+# The options file names the archive itself; it is left out for the run that makes it.
+mapfile -t flags < <(grep -v -e '^-XX:SharedArchiveFile=' -e '^-Xshare:' "$options")
+if ! SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$java" "${flags[@]}" -XX:ArchiveClassesAtExit="$archive" \
+        -Djava.library.path="$library_dir" -jar "$jar" --save-dir "$work/save" --headless --surface-only \
+        >"$work/archive.log" 2>&1; then
+    echo "make-class-archive: the host did not start here (see $work/archive.log); it runs without a class archive" >&2
+    rm -f "$archive"
+fi
+# The build's stamp: the archive may rightly be missing.
+touch "$work/archive.stamp"
