@@ -182,7 +182,9 @@ void workerLoop(std::shared_ptr<HttpClient::Shared> shared)
             shared->jobs.pop_front();
         }
         Outcome outcome = perform(job, shared->stopping);
-        if (outcome.succeeded && job.bodyProcessor) job.bodyProcessor(outcome.body);
+        // Nothing is processed for a client that is shutting down: at exit that work would race
+        // the destruction of what it uses.
+        if (outcome.succeeded && job.bodyProcessor && !shared->stopping.load()) job.bodyProcessor(outcome.body);
         // Posting under the lock: once shutdown has set `stopping` under it, nothing more is posted,
         // so no completion reaches a queue that is being torn down at exit.
         std::lock_guard<std::mutex> lock(shared->mutex);
