@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "app/StoryReload.h"
 #include "engine/base/Log.h"
@@ -48,13 +50,23 @@ std::vector<std::string> allLayoutSources()
     return sources;
 }
 
-// layoutc SOURCE -o a scratch file, renamed over the layout only when it compiled. "" when it
-// did, otherwise layoutc's complaint.
+bool newerThan(const std::string& a, const std::string& b)
+{
+    struct stat first {}, second {};
+    if (stat(a.c_str(), &first) != 0) return false;
+    if (stat(b.c_str(), &second) != 0) return true;
+    return std::tie(first.st_mtim.tv_sec, first.st_mtim.tv_nsec) > std::tie(second.st_mtim.tv_sec, second.st_mtim.tv_nsec);
+}
+
+// layoutc SOURCE -o a scratch file of this process, renamed over the layout only when it
+// compiled; a layout newer than its source is left as it is. "" when the layout is up to date,
+// otherwise layoutc's complaint.
 std::string compileLayout(const std::string& source)
 {
     const std::string output = std::string(STORY_BUILT_ASSETS_DIR) + "/" + stem(source) + ".ccbi";
-    const std::string scratch = output + ".tmp";
-    const std::string messages = output + ".log.tmp";
+    if (!newerThan(source, output)) return std::string();
+    const std::string scratch = output + "." + std::to_string(getpid()) + ".tmp";
+    const std::string messages = output + "." + std::to_string(getpid()) + ".log.tmp";
     std::vector<std::string> args = {STORY_LAYOUTC_PATH, source, "-o", scratch};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -111,7 +123,11 @@ std::string DesktopReload::run(const std::vector<std::string>& changedPaths)
 
 std::vector<std::string> DesktopReload::watchedFolders(const std::vector<std::string>& assetFolders)
 {
-    std::vector<std::string> folders = assetFolders;
+    // The built assets change only when their sources do, which are watched; watching them too
+    // would reload a second time after every layout this reload compiles.
+    std::vector<std::string> folders;
+    for (const std::string& folder : assetFolders)
+        if (folder != STORY_BUILT_ASSETS_DIR) folders.push_back(folder);
     folders.push_back(kLayoutSources);
     return folders;
 }

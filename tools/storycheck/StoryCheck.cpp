@@ -74,7 +74,11 @@ bool StoryCheck::run(const CheckOptions& options, CheckResult& result, std::stri
     LineRules::check(story, screens, result.findings);
     // Without a first line "modechange" the story opens on the screen of a fresh record's mode.
     const kScenarioData* first = story.data(0);
-    if (first && !(first->isCommand[0] && first->lines[0][0] == "modechange")) {
+    if (!first) {
+        result.findings.push_back(Finding{0, 1, 1, Severity::Error, "missing-file",
+                                          "the story starts in " + scenarioFileName(0) +
+                                              ", which is missing or has no lines"});
+    } else if (!(first->isCommand[0] && first->lines[0][0] == "modechange")) {
         for (const std::string& problem : screens.missing(kFreshMode))
             result.findings.push_back(Finding{0, 1, 1, Severity::Error, "missing-screen-asset",
                                               "the first screen (mode " + std::to_string(kFreshMode) + "): " + problem});
