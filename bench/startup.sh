@@ -7,13 +7,16 @@
 # The first paragraph is on screen when a dump after a frame lists a label in the pane; one more
 # frame then draws it with its fade under way, and the time is taken when that frame's dump line
 # arrives. Each measure is the median of RUNS runs (default 10), in milliseconds.
-#   bench/startup.sh [RUNS]          BUILD_DIR names the build folder, as for ./drive
+#   bench/startup.sh [RUNS]          BUILD_DIR names the build folder, as for ./drive;
+#                                    STARTUP_ASSETS, a folder searched first (another story)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DRIVE=$ROOT/drive
 RUNS=${1:-10}
 [[ "$RUNS" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/startup.sh [RUNS]" >&2; exit 2; }
 MAX_FRAMES=3000
+assets=()
+[ -n "${STARTUP_ASSETS:-}" ] && assets=(--assets "$STARTUP_ASSETS")
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
@@ -33,7 +36,7 @@ idle_run() {
 first_paragraph_run() {
     local start end line frames=0
     start=$(now_ms)
-    coproc DRIVER { exec "$DRIVE" 2>/dev/null; }
+    coproc DRIVER { exec "$DRIVE" "${assets[@]}" 2>/dev/null; }
     while true; do
         if (( frames >= MAX_FRAMES )); then
             echo "startup: no paragraph in the pane after $MAX_FRAMES frames" >&2

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Makes the class-data-sharing archive of the desktop host: one start of the host with its GL
-# surface (SDL's offscreen driver) and no game, with the JVM options the launchers use, so the
-# archive holds the classes a start loads. A machine that cannot start the host here (no GL, a
+# Makes the class-data-sharing archive of the desktop host: one short headless game (SDL's
+# offscreen driver, the driver stepping the first second and saving once), with the JVM options
+# the launchers use, so the archive holds the classes a start of the game loads, the save's and
+# the host calls' included. A machine that cannot start the host here (no GL, a
 # sanitizer build) gets no archive; the JVM then starts without it (-Xshare:auto).
 #   make-class-archive.sh ARCHIVE OPTIONS_FILE JAVA JAR LIBRARY_DIR WORK_DIR
 set -u
@@ -10,8 +11,10 @@ rm -f "$archive"
 mkdir -p "$work"
 # The options file names the archive itself; it is left out for the run that makes it.
 mapfile -t flags < <(grep -v -e '^-XX:SharedArchiveFile=' -e '^-Xshare:' "$options")
-if ! SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$java" "${flags[@]}" -XX:ArchiveClassesAtExit="$archive" \
-        -Djava.library.path="$library_dir" -jar "$jar" --save-dir "$work/save" --headless --surface-only \
+rm -rf "$work/save"
+if ! printf 'wait 1\ntouch 320 50\nframes 1\ndump\nhostsave\nquit\n' |
+        SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$java" "${flags[@]}" -XX:ArchiveClassesAtExit="$archive" \
+        -Djava.library.path="$library_dir" -jar "$jar" --save-dir "$work/save" --drive --clock 1000000 \
         >"$work/archive.log" 2>&1; then
     echo "make-class-archive: the host did not start here (see $work/archive.log); it runs without a class archive" >&2
     rm -f "$archive"

@@ -1,5 +1,10 @@
 #include "engine/render/FontCache.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -32,8 +37,38 @@ struct FontCache::Library {
 
 // The whole file stays in memory: FreeType reads a memory face's tables lazily, for as long as
 // any face made from it lives.
+// A font file's bytes for FreeType: the file mapped read-only where it can be, so only the
+// parts a layout reads (the tables and the glyphs drawn) take memory and nothing is read up
+// front; otherwise the bytes read into memory.
 struct FontCache::FontFile {
     std::vector<unsigned char> data;
+    void* mapped = nullptr;
+    size_t mappedSize = 0;
+
+    const unsigned char* bytes() const { return mapped ? static_cast<const unsigned char*>(mapped) : data.data(); }
+    size_t size() const { return mapped ? mappedSize : data.size(); }
+    bool map(const std::string& path)
+    {
+        const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return false;
+        struct stat status {};
+        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+            void* region = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+            if (region != MAP_FAILED) {
+                mapped = region;
+                mappedSize = size_t(status.st_size);
+            }
+        }
+        close(descriptor);
+        return mapped != nullptr;
+    }
+    FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile()
+    {
+        if (mapped) munmap(mapped, mappedSize);
+    }
 };
 
 FontCache& FontCache::getInstance()
@@ -101,8 +136,10 @@ FontCache::FontFile* FontCache::loadFile(const std::string& path)
     auto found = files_.find(path);
     if (found != files_.end()) return found->second.get();
     auto file = std::make_unique<FontFile>();
-    file->data = FileUtils::getInstance().getDataFromFile(path);
-    if (file->data.empty()) return nullptr;
+    if (!file->map(FileUtils::getInstance().fullPathForFilename(path))) {
+        file->data = FileUtils::getInstance().getDataFromFile(path);
+        if (file->data.empty()) return nullptr;
+    }
     return files_.emplace(path, std::move(file)).first->second.get();
 }
 
@@ -151,7 +188,7 @@ FontFace* FontCache::openFace(const std::string& path, int32_t size26Dot6)
     FontFile* file = loadFile(path);
     if (file == nullptr) return nullptr;
     auto handle = std::make_unique<FontFace::FaceHandle>();
-    if (FT_New_Memory_Face(library_->library, file->data.data(), FT_Long(file->data.size()), 0, &handle->face) != 0) {
+    if (FT_New_Memory_Face(library_->library, file->bytes(), FT_Long(file->size()), 0, &handle->face) != 0) {
         handle->face = nullptr;
         return nullptr;
     }

@@ -223,16 +223,12 @@ private:
     // This node's children changed: new stamps for it and its ancestors.
     void descendantsChanged();
 
+    // What a step touches on every node it moves comes first, so that moving a long column of
+    // nodes reads one cache line of each rather than two.
     Node* parent_ = nullptr;  // borrowed: the parent owns us
     std::vector<Node*> children_;  // retained; sorted by (localZOrder_, orderOfArrival_)
     int localZOrder_ = 0;
     unsigned orderOfArrival_ = 0;
-    int tag_ = kInvalidTag;
-    std::string name_;
-    void* userData_ = nullptr;
-    Ref* userObject_ = nullptr;
-    std::string layoutCallbackName_;
-
     Vec2 position_;
     Vec2 anchorPoint_;
     Size contentSize_;
@@ -254,6 +250,12 @@ private:
 
     bool running_ = false;
     bool transitionFinished_ = false;  // onEnterTransitionDidFinish ran since the last onEnter
+
+    int tag_ = kInvalidTag;
+    std::string name_;
+    void* userData_ = nullptr;
+    Ref* userObject_ = nullptr;
+    std::string layoutCallbackName_;
 };
 
 }  // namespace engine
