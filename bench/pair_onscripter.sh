@@ -30,9 +30,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pair-onscripter-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 PARAGRAPH="あの夏のことを、今でもときどき思い出す。蝉の声と、坂の上の古い図書館。"
 
-# Ours: the flashback screen with the one paragraph.
+# Ours: the flashback screen with the one paragraph, its music stopped as ONScripter plays none.
 mkdir -p "$work/ours"
-printf 'modechange 4\n%s\npause\n' "$PARAGRAPH" >"$work/ours/scenario0.txt"
+printf 'modechange 4\nendbgm\n%s\npause\n' "$PARAGRAPH" >"$work/ours/scenario0.txt"
 # ONScripter: the page shown at once (text speed 0); one script waits for a click on it, the
 # other ends as soon as it is drawn.
 mkdir -p "$work/ons-still" "$work/ons-start"

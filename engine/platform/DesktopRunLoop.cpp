@@ -88,13 +88,18 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
 
     loop->checkUnchangedFrames_ = options.checkUnchangedFrames;
     // Posted work wakes the window's event wait; SDL_PushEvent may be called from any thread.
+    const std::string videoDriver = loop->surface_->getVideoDriver();
+    loop->sdlWaits_ = videoDriver != "offscreen" && videoDriver != "dummy";
+    if (!loop->sdlWaits_) loop->wakeSemaphore_ = SDL_CreateSemaphore(0);
     loop->wakeEventType_ = SDL_RegisterEvents(1);
     if (loop->wakeEventType_ != uint32_t(-1)) {
         const uint32_t wakeType = loop->wakeEventType_;
-        EngineThreadQueue::getInstance().setWakeHandler([wakeType] {
+        SDL_semaphore* semaphore = loop->wakeSemaphore_;
+        EngineThreadQueue::getInstance().setWakeHandler([wakeType, semaphore] {
             SDL_Event wake{};
             wake.type = wakeType;
             SDL_PushEvent(&wake);
+            if (semaphore) SDL_SemPost(semaphore);
         });
     } else {
         loop->wakeEventType_ = 0;
@@ -113,6 +118,7 @@ DesktopRunLoop::~DesktopRunLoop()
 {
     if (instance_ == this) instance_ = nullptr;
     EngineThreadQueue::getInstance().setWakeHandler({});
+    if (wakeSemaphore_) SDL_DestroySemaphore(wakeSemaphore_);
     if (checkUnchangedFrames_)
         log("run loop: %lu unchanged frames checked, %lu of them showed a change that was never marked",
             checkedFrames_, unmarkedChanges_);
@@ -169,7 +175,15 @@ void DesktopRunLoop::run()
             wait = std::min(wait, untilFrame);
         }
         // Rounded up, so the loop does not wake a moment early and spin.
-        SDL_WaitEventTimeout(nullptr, std::max(1, int(std::ceil(wait * 1000))));
+        const int waitMilliseconds = std::max(1, int(std::ceil(wait * 1000)));
+        if (sdlWaits_ || !wakeSemaphore_) {
+            SDL_WaitEventTimeout(nullptr, waitMilliseconds);
+        } else if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+            // Nothing but posted work can come in here; a post wakes the wait at once.
+            SDL_SemWaitTimeout(wakeSemaphore_, Uint32(waitMilliseconds));
+            while (SDL_SemTryWait(wakeSemaphore_) == 0) {
+            }
+        }
     }
 }
 

@@ -19,6 +19,8 @@
 #include <vector>
 
 
+struct SDL_semaphore;
+
 namespace engine {
 
 class DisplayView;
@@ -121,6 +123,10 @@ private:
     unsigned long drawnFrames_ = 0;
     // The SDL event type that wakes the window's wait when work is posted to the engine thread.
     uint32_t wakeEventType_ = 0;
+    // Where the video driver has no wait of its own (offscreen, dummy), SDL's event wait polls
+    // every millisecond; the loop then sleeps on this semaphore, which posted work also posts.
+    bool sdlWaits_ = true;
+    SDL_semaphore* wakeSemaphore_ = nullptr;
     bool checkUnchangedFrames_ = false;
     std::function<void()> reloadHook_;
     uint64_t drawnFingerprint_ = 0;
