@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/story/ChoiceMembers.h"
 #include "FuzzSupport.h"
-#include "audio/CSound.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/AutoreleasePool.h"
@@ -22,8 +22,6 @@
 #include "engine/base/WallClock.h"
 #include "engine/runtime/Director.h"
 #include "engine/layout/LayoutMemberBinder.h"
-#include "engine/scene/ControlButton.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "persistence/CSaveData.h"
@@ -51,12 +49,7 @@ public:
     }
     bool onAssignLayoutMember(engine::Ref* target, const std::string& name, engine::Node* node) override
     {
-        if (target != this) return false;
-        if (name == "choicesMsg") choicesMsg = dynamic_cast<engine::Label*>(node);
-        else if (name == "btnChoices1") btnChoices1 = dynamic_cast<engine::ControlButton*>(node);
-        else if (name == "btnChoices2") btnChoices2 = dynamic_cast<engine::ControlButton*>(node);
-        else return false;
-        return true;
+        return target == this && storytest::bindChoiceMember(*this, name, node);
     }
 
 private:
