@@ -8,6 +8,10 @@
 #   ./build.sh sanitize with clang: every test, and a short run of each fuzz target, in a build
 #                       with AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR-asan), then
 #                       the suites without a JVM under ThreadSanitizer (BUILD_DIR-tsan)
+#   ./build.sh fuzz NAME [SECONDS]
+#                       with clang: builds the fuzz target NAME (tests/fuzz/NAME.cpp) with coverage
+#                       and the sanitizers (BUILD_DIR-fuzz) and runs it on its corpus for SECONDS
+#                       (default 3600) with the limits of every run (1 s, 256 MB)
 # BUILD_DIR (default: build) chooses the build folder; BUILD_TYPE (default: RelWithDebInfo) its type.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -84,6 +88,25 @@ play() {
         --save-dir "$save_dir" "$@"
 }
 
+# One fuzz target for a while: new inputs go to BUILD_DIR-fuzz/corpus/NAME (kept between runs),
+# findings to BUILD_DIR-fuzz/NAME-crash-* and the like.
+fuzz() {
+    local name=${1:-} seconds=${2:-3600} fuzz_dir=$BUILD_DIR-fuzz
+    if [ -z "$name" ] || [ ! -f "$ROOT/tests/fuzz/$name.cpp" ]; then
+        echo "build.sh: fuzz needs a target name, one of:" \
+            "$(cd "$ROOT/tests/fuzz" && ls ./*.cpp | sed 's|^./||; s|\.cpp$||' | tr '\n' ' ')" >&2
+        exit 2
+    fi
+    export CC=clang CXX=clang++
+    configure "$fuzz_dir" -DSANITIZE=address,undefined -DFUZZ_COVERAGE=ON
+    cmake --build "$fuzz_dir" --target "fuzz_$name"
+    local options=(-timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256 -max_total_time="$seconds"
+        -print_final_stats=1 -artifact_prefix="$fuzz_dir/$name-")
+    [ -f "$ROOT/tests/fuzz/$name.dict" ] && options+=(-dict="$ROOT/tests/fuzz/$name.dict")
+    mkdir -p "$fuzz_dir/corpus/$name"
+    "$fuzz_dir/tests/fuzz/fuzz_$name" "${options[@]}" "$fuzz_dir/corpus/$name" "$ROOT/tests/fuzz/corpus/$name"
+}
+
 case "$COMMAND" in
     build)
         install_packages
@@ -103,8 +126,12 @@ case "$COMMAND" in
         install_packages deps/sanitize-packages.txt
         sanitize
         ;;
+    fuzz)
+        install_packages deps/sanitize-packages.txt
+        fuzz "$@"
+        ;;
     *)
-        echo "build.sh: unknown command '$COMMAND' (use: build, test, play, sanitize)" >&2
+        echo "build.sh: unknown command '$COMMAND' (use: build, test, play, sanitize, fuzz)" >&2
         exit 2
         ;;
 esac

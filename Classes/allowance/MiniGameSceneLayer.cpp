@@ -247,7 +247,7 @@ void MiniGameSceneLayer::btnNoteClick(engine::Ref* sender, uint32_t)
 {
     auto* note = dynamic_cast<engine::ControlButton*>(sender);
     if (!note) return;
-    sceneMgr.healSeconds -= kHealSecondsPerNote;
+    sceneMgr.healSeconds = addSaturated(sceneMgr.healSeconds, -kHealSecondsPerNote);
     sceneMgr.stockCount = addSaturated(sceneMgr.stockCount, 1);
     saveState();
     for (auto it = noteButtons.begin(); it != noteButtons.end(); ++it) {

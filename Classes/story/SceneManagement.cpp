@@ -1,5 +1,6 @@
 #include "story/SceneManagement.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,9 +104,10 @@ void SceneManagement::setTimerReNew()
         sceneMgr.healSeconds = kFreshHealSeconds;
     } else {
         const int32_t cap = saveData.reviewed == 1 ? kReviewedHealCap : kHealCap;
-        // In 64 bits: a stamp from a far-off clock must not overflow the sum.
+        // In 64 bits: a stamp from a far-off clock must not overflow the sum, and a sum below the
+        // 32-bit range stays at its bottom instead of wrapping round.
         const int64_t banked = int64_t{sceneMgr.healSeconds} + (int64_t{now} - sceneMgr.healStamp);
-        sceneMgr.healSeconds = static_cast<int32_t>(banked > cap ? cap : banked);
+        sceneMgr.healSeconds = static_cast<int32_t>(std::clamp<int64_t>(banked, INT32_MIN, cap));
         sceneMgr.healStamp = now;
     }
     saveState();

@@ -3,6 +3,7 @@
 // that cannot show a choice.
 #include "StoryTestSupport.h"
 
+#include "ChoiceMembers.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutCallbackResolver.h"
 #include "engine/layout/LayoutMemberBinder.h"
@@ -61,12 +62,7 @@ public:
 
     bool onAssignLayoutMember(engine::Ref* target, const std::string& name, engine::Node* node) override
     {
-        if (target != this) return false;
-        if (name == "choicesMsg") choicesMsg = dynamic_cast<engine::Label*>(node);
-        else if (name == "btnChoices1") btnChoices1 = dynamic_cast<engine::ControlButton*>(node);
-        else if (name == "btnChoices2") btnChoices2 = dynamic_cast<engine::ControlButton*>(node);
-        else return false;
-        return true;
+        return target == this && storytest::bindChoiceMember(*this, name, node);
     }
     engine::LayoutControlHandler onResolveLayoutControlCallback(engine::Ref* target, const std::string& name) override
     {

@@ -157,6 +157,9 @@ TEST_F(StoryTest, RecoveryTimerBanksElapsedTimeUpToItsCap)
         {now - 5000, 10, 1, 3600},
         {now - 10, 100, 0, 110},
         {now, 1800, 0, 1800},
+        // A hostile record: a stamp far ahead of the clock on a sum already at the bottom holds
+        // there instead of wrapping round to a large positive time (and as many notes).
+        {INT32_MAX, INT32_MIN, 0, INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stamp << " " << c.banked << " " << int(c.reviewed));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/CSound.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/FileUtils.h"
@@ -39,12 +40,20 @@ protected:
         director().reset();
         savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
         engine::FileUtils::getInstance().setSearchPaths(searchPaths());
+        // The game's sound object lives for the whole process: each test starts it with no
+        // preloaded effects and no music, whatever the tests before it in this program did.
+        __sound.allUnLoad();
+        __sound.stopBackMusic();
         auto recording = std::make_unique<engine::RecordingAudioBackend>();
         audio_ = recording.get();
         engine::AudioEngine::getInstance()->setBackend(std::move(recording));
         engine::WallClock::setFixed(kNow);
         saveData.initialData();
         SceneModeTable::clear();
+        // The process-wide script loader starts each test with no data: reloading a file the
+        // fresh private folder does not have empties it.
+        CScenarioCsv::getSingleton()->setFileNo(0);
+        CScenarioCsv::getSingleton()->getData(true);
     }
     void TearDown() override
     {
