@@ -52,7 +52,7 @@ void readingStep(benchmark::State& state)
     }
     state.counters["paragraphs"] = double(labels.size());
 }
-BENCHMARK(readingStep)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readingStep)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

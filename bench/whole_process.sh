@@ -17,20 +17,25 @@
 # (one JNI call and one line back) so its end is known; the cost of that round trip alone is
 # measured the same way and taken off.
 #
-#   bench/whole_process.sh [N [TAPS]]   N paragraphs (default 10000), TAPS taps (default 30)
+#   bench/whole_process.sh [N [TAPS]]   N paragraphs (default 10000), TAPS taps (default 50)
 # BUILD_DIR names the build folder, as for ./drive.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DRIVE=$ROOT/drive
 N=${1:-10000}
-TAPS=${2:-30}
+TAPS=${2:-50}
 IDLE_FRAMES=60000
 [[ "$N" =~ ^[0-9]+$ && "$N" -ge 1000 && "$TAPS" =~ ^[1-9][0-9]*$ ]] || {
     echo "usage: bench/whole_process.sh [N (1000 or more) [TAPS]]" >&2
     exit 2
 }
 
-story=$(mktemp -d "${TMPDIR:-/tmp}/whole-process-XXXXXX")
+# In memory where the machine has a tmpfs, so the save's flushes to disk (a cost of the device,
+# not of the step, and one that swings with whatever else writes to the disk) stay out of the
+# figures.
+scratch=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
+story=$(mktemp -d "$scratch/whole-process-XXXXXX")
 trap 'rm -rf "$story"' EXIT
 # Paragraphs of 40 characters, numbered so that no two lay out alike.
 {
@@ -45,7 +50,8 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 now_ns() { date +%s%N; }
 
 start_ns=$(now_ns)
-coproc DRIVER { LP_NUM_THREADS=0 exec "$DRIVE" --assets "$story" --clock 1000000 2>/dev/null; }
+mkdir -p "$story/save"
+coproc DRIVER { LP_NUM_THREADS=0 exec "$DRIVE" --assets "$story" --save-dir "$story/save" --clock 1000000 2>/dev/null; }
 # ./drive runs the JVM as its child.
 java_pid=""
 for (( i = 0; i < 200 && ${#java_pid} == 0; ++i )); do
