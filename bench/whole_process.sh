@@ -137,10 +137,12 @@ tap_cost() {
 
 # The warm-up, then the long story's first paragraph.
 tap_to "$WARM_UP"
-settle "touch 320 50" "wait 2"
-send dump
-answer
-[[ "$line" == *'"fileNo":1,'* ]] || { echo "whole_process: the long story did not start after the warm-up" >&2; exit 1; }
+for (( tries = 0; ; ++tries )); do
+    (( tries < 100 )) || { echo "whole_process: the long story did not start after the warm-up" >&2; exit 1; }
+    send "touch 320 50" "wait 1" dump
+    answer
+    [[ "$line" == *'"fileNo":1,'* ]] && break
+done
 shown=1
 tap_to 10
 idle_small=$(idle_frame)
