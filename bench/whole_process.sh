@@ -37,14 +37,21 @@ scratch=${TMPDIR:-/tmp}
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
 story=$(mktemp -d "$scratch/whole-process-XXXXXX")
 trap 'rm -rf "$story"' EXIT
-# Paragraphs of 40 characters, numbered so that no two lay out alike.
-{
+# Paragraphs of 40 characters, numbered so that no two lay out alike. File 0 warms the process
+# up (the JVM compiles the save's code, the atlas holds the glyphs) with WARM_UP paragraphs, so
+# that taps at 10 paragraphs and at N meet the same warm process; file 1, in a fresh pane, is the
+# long story measured.
+WARM_UP=1000
+write_story() {
+    local count=$1 mark=$2
     echo "modechange 4"
-    for (( i = 1; i <= N + 2 * TAPS + 20; ++i )); do
-        echo "第${i}段。あの夏のことを、今でもときどき思い出す。蝉の声と、坂の上の古い図書館。"
+    for (( i = 1; i <= count; ++i )); do
+        echo "${mark}${i}段。あの夏のことを、今でもときどき思い出す。蝉の声と、坂の上の古い図書館。"
         echo "pause"
     done
-} >"$story/scenario0.txt"
+}
+{ write_story "$WARM_UP" "前"; echo "filechange 1"; } >"$story/scenario0.txt"
+write_story $(( N + 2 * TAPS + 20 )) "第" >"$story/scenario1.txt"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 now_ns() { date +%s%N; }
@@ -128,6 +135,15 @@ tap_cost() {
     printf '%s\n' "${costs[@]}" | median | awk -v t="$trip" '{ printf "%.1f", ($1 - t) / 1000 }'
 }
 
+# The warm-up, then the long story's first paragraph.
+tap_to "$WARM_UP"
+for (( tries = 0; ; ++tries )); do
+    (( tries < 100 )) || { echo "whole_process: the long story did not start after the warm-up" >&2; exit 1; }
+    send "touch 320 50" "wait 1" dump
+    answer
+    [[ "$line" == *'"fileNo":1,'* ]] && break
+done
+shown=1
 tap_to 10
 idle_small=$(idle_frame)
 tap_small=$(tap_cost)
