@@ -345,9 +345,10 @@ void GameSceneLayer::btnTwitterClick(engine::Ref*, uint32_t)
         sceneMgr.tweetTime = static_cast<int32_t>(now);
         saveState();
     } else if (engine::Node* box = LayoutBuilderHelper::createBuilderNode(kMessageWindowFile, this)) {
-        const long left = sceneMgr.tweetTime + kTweetInterval - now;
+        // In 64 bits: the stamp comes from the host's record and may lie at the end of 32-bit time.
+        const int64_t left = int64_t{sceneMgr.tweetTime} + kTweetInterval - now;
         char text[96];
-        std::snprintf(text, sizeof text, "次のツイートは%ld分後可能です！", (left % kTweetInterval) / 60);
+        std::snprintf(text, sizeof text, "次のツイートは%ld分後可能です！", long(left % kTweetInterval / 60));
         if (msg) msg->setString(ShiftJisToUTF8(text));
         if (btnCancel) CSpriteCommon::setButtonString(btnCancel, "OK");
         openModal(box);

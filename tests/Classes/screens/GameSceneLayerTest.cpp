@@ -281,6 +281,10 @@ TEST_F(GameSceneLayerTest, TwitterGrantsAFullRecoveryOncePerHourAndOtherwiseTell
         {"after exactly 3600 seconds", 3600, 0, false, "次のツイートは0分後可能です！"},
         {"after 3601 seconds", 3601, 0, true, nullptr},
         {"after 3601 seconds, reviewed", 3601, 1, true, nullptr},
+        // A record from the host may stamp the last post at the end of 32-bit time: the wait is
+        // worked out in 64 bits, never by a sum that wraps.
+        {"a post stamped at the last 32-bit second", long(kNow) - (INT32_MAX - 1), 0, false,
+         "次のツイートは0分後可能です！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +294,7 @@ TEST_F(GameSceneLayerTest, TwitterGrantsAFullRecoveryOncePerHourAndOtherwiseTell
         kSceneMgr state = gauged(4, 3);
         state.healSeconds = 100;
         state.healStamp = int32_t(kNow - 5000);
-        state.tweetTime = c.sinceLastGrant < 0 ? 0 : int32_t(kNow - c.sinceLastGrant);
+        state.tweetTime = c.sinceLastGrant == -1 ? 0 : int32_t(kNow - c.sinceLastGrant);
         GameSceneLayer* screen = open(state);
         ASSERT_NE(screen, nullptr);
         takeCalls();
