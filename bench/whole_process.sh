@@ -9,6 +9,7 @@
 #   rss-start    resident memory (VmRSS) of the process then
 #   idle-frame   CPU of the whole process per 1/60 s frame on a still page, at 10 and at N
 #                paragraphs shown
+#   touch        CPU per touch on no control (the dispatch alone), median over TAPS touches
 #   tap          CPU per tap (the touch's dispatch and the story step it starts, not the frame
 #                drawn after it), median over TAPS taps, at 10 and at N paragraphs
 #   growth       resident memory added per paragraph between 1,000 and N paragraphs
@@ -144,8 +145,18 @@ for (( tries = 0; ; ++tries )); do
     [[ "$line" == *'"fileNo":1,'* ]] && break
 done
 shown=1
+# CPU per touch on no control (the top right corner, outside the pane), in microseconds: the
+# dispatch alone, every listener asked and none taking it.
+miss_cost() {
+    local trip costs=()
+    trip=$(round_trip)
+    for (( n = 0; n < TAPS; ++n )); do costs+=("$(timed "touch 630 950")"); done
+    printf '%s\n' "${costs[@]}" | median | awk -v t="$trip" '{ printf "%.1f", ($1 - t) / 1000 }'
+}
+
 tap_to 10
 idle_small=$(idle_frame)
+touch_small=$(miss_cost)
 tap_small=$(tap_cost)
 tap_to 1000
 settle "wait 1"
@@ -155,6 +166,7 @@ tap_to "$N"
 settle "wait 1"
 rss_n=$(rss_kb)
 idle_large=$(idle_frame)
+touch_large=$(miss_cost)
 tap_large=$(tap_cost)
 send quit
 wait "$DRIVER_PID" || true
@@ -163,6 +175,8 @@ echo "whole process, driver on a generated story, LP_NUM_THREADS=0, 640 x 960"
 echo "start to first paragraph on screen: $start_ms ms"
 echo "resident memory after start: $(( rss_start / 1024 )) MB"
 echo "CPU per still frame: ${idle_small} us at 10 paragraphs, ${idle_large} us at $N"
+echo "CPU per touch on no control (dispatch alone): ${touch_small} us at 10 paragraphs, ${touch_large} us at $N" \
+    "(x$(awk -v a="$touch_large" -v b="$touch_small" 'BEGIN { printf "%.2f", a / b }'))"
 echo "CPU per tap: ${tap_small} us at 10 paragraphs, ${tap_large} us at $N" \
     "(x$(awk -v a="$tap_large" -v b="$tap_small" 'BEGIN { printf "%.2f", a / b }'))"
 echo "resident memory growth: $(awk -v a="$rss_n" -v b="$rss_1000" -v n="$N" -v m="$shown_1000" \
