@@ -52,6 +52,10 @@ void decodeUtf8(const std::string& text, std::vector<char32_t>& out)
         static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
         if (valid && (value < kSmallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)))
             valid = false;
+        // The noncharacter U+FFFF is never text, and the line-break library of Debian 12 uses it
+        // as its end-of-text mark: inside a text it makes the library abort the process. It
+        // becomes one replacement character.
+        if (valid && value == 0xffff) value = 0xfffd;
         push(out, valid ? value : 0xfffd);
         i += valid ? length : 1;
     }

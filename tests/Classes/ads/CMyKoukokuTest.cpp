@@ -269,6 +269,18 @@ TEST_F(CMyKoukokuTest, WithARefreshTimeAFailureIsRetriedAfterThatTime)
     EXPECT_EQ(second->getChildrenCount(), 0u);
 }
 
+TEST_F(CMyKoukokuTest, ALabelWithTheNoncharacterFFFFIsLaidOut)
+{
+    // Found by fuzzing: the bytes EF BF BF (U+FFFF) in a label's text once aborted the game in
+    // the line-break library while the list was read.
+    CMyKoukoku* banner = show("640,100," + imageBase() + "\n"
+                              "label,kiloji.ttf,1,0,0,0,0,0,Ming[\xef\xbf\xbf\xbf\xbf" "0DFMing\n");
+    ASSERT_EQ(banner->getLabelCount(), 1);
+    auto labels = childrenOf<engine::Label>(banner);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->getString(), "Ming[\xef\xbf\xbf\xbf\xbf" "0DFMing");
+}
+
 TEST_F(CMyKoukokuTest, LabelsWithoutImagesStayInvisible)
 {
     CMyKoukoku* banner = show("200,50," + imageBase() + "\n"

@@ -304,6 +304,9 @@ TEST_F(TextLayoutTest, DamagedUtf8AndControlCharactersStillLayOut)
         {"\xc0\xaf", {0xfffd, 0xfffd}},  // overlong "/"
         {"a\tb", {U'a', U' ', U'b'}},
         {"\xef\xbb\xbf" "a\x01" "b\x7f", {U'a', U'b'}},
+        // The noncharacter U+FFFF: Debian's line-break library takes it for its end of text and
+        // aborts, so it is shown as a replacement character.
+        {"a\xef\xbf\xbf" "b", {U'a', 0xfffd, U'b'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
