@@ -486,6 +486,11 @@ void CMyKoukoku::releaseItems()
             itemSprites[i]->release();
             itemSprites[i] = nullptr;
         }
+        // The cache lets go of the picture too (a node still showing it keeps it alive): every
+        // banner would otherwise add the pictures of its list to the cache for good, and a server
+        // may name new ones in every list.
+        if (!itemImageNames[i].empty())
+            engine::TextureCache::getInstance().removeTextureForKey(kTextureKeyPrefix + itemImageNames[i]);
         itemImageNames[i].clear();
         itemClickUrls[i].clear();
     }

@@ -11,7 +11,7 @@
 // picture may hold at most kMaxImagePixels pixels and one list's pictures kMaxListPixels together;
 // pictures past either cap are refused with a log line and their items stay empty. Pictures are
 // decoded on the HTTP worker, never in a frame. Downloaded textures are cached under
-// kTextureKeyPrefix + name, apart from the game's own pictures.
+// kTextureKeyPrefix + name, apart from the game's own pictures, while the banner holds them.
 //
 // The owner calls removeRetain before letting the banner go; while a request is in flight the
 // release is deferred until it has ended.

@@ -167,6 +167,29 @@ TEST_F(CMyKoukokuTest, BannerFromAListWithAPictureAButtonAndALabel)
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"goOpenUrl(https://example.com/b)"}));
 }
 
+TEST_F(CMyKoukokuTest, PicturesLeaveTheTextureCacheWithTheBannerThatShowedThem)
+{
+    // Every visit of the recovery screen makes a banner, and a server may name new pictures in
+    // every list: the cache must not keep each picture any list ever named.
+    auto& cache = engine::TextureCache::getInstance();
+    auto advertKeys = [&cache] {
+        size_t count = 0;
+        for (const std::string& key : cache.keys()) count += key.rfind(CMyKoukoku::kTextureKeyPrefix, 0) == 0;
+        return count;
+    };
+    for (const std::string name : {"first.png", "second.png", "third.png"}) {
+        SCOPED_TRACE(name);
+        server_.route("/img/" + name, 200, png(40, 30));
+        CMyKoukoku* banner = show("300,100," + imageBase() + "\nsprite," + name + ",10,20\n");
+        ASSERT_NE(banner->getItemSprite(0), nullptr);
+        EXPECT_NE(cache.getTextureForKey("house-ad:" + name), nullptr);
+        EXPECT_EQ(advertKeys(), 1u);
+        banner->removeRetain();
+        banner->removeFromParent();
+        EXPECT_EQ(advertKeys(), 0u);
+    }
+}
+
 TEST_F(CMyKoukokuTest, AFailedOrUndecodableImageLeavesOnlyItsItemEmpty)
 {
     struct Case {
@@ -462,7 +485,8 @@ TEST_F(CMyKoukokuTest, RemoveRetainDuringTheSecondImageStopsTheDownloadsAndRelea
     // Observe the banner past its owner's release.
     banner->retain();
     ASSERT_NE(banner->getItemSprite(0), nullptr);
-    engine::Texture* first = banner->getItemSprite(0)->getTexture();
+    auto& cache = engine::TextureCache::getInstance();
+    EXPECT_NE(cache.getTextureForKey("house-ad:a.png"), nullptr);
 
     banner->removeRetain();
     EXPECT_TRUE(log_.contains("my delete set"));
@@ -479,7 +503,7 @@ TEST_F(CMyKoukokuTest, RemoveRetainDuringTheSecondImageStopsTheDownloadsAndRelea
     EXPECT_EQ(banner->getUrl(), "");
     EXPECT_EQ(banner->getQueueLength(), 0u);
     EXPECT_EQ(banner->getChildrenCount(), 0u) << "no view is built";
-    EXPECT_EQ(first->getReferenceCount(), 1u) << "only the texture cache holds the picture";
+    EXPECT_EQ(cache.getTextureForKey("house-ad:a.png"), nullptr) << "the picture went with the banner";
     banner->release();
     EXPECT_TRUE(log_.contains("MyKoukoku Destructor"));
 }
