@@ -41,15 +41,14 @@ cp "$FONT" "$work/ons-start/default.ttf"
 printf '*define\ngame\n*start\n!s0\n%s\\\nend\n' "$PARAGRAPH" | iconv -f UTF-8 -t SHIFT_JIS >"$work/ons-still/0.txt"
 printf '*define\ngame\n*start\n!s0\n%s\n!d1\nend\n' "$PARAGRAPH" | iconv -f UTF-8 -t SHIFT_JIS >"$work/ons-start/0.txt"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
+. "$ROOT/bench/measure.sh"
 # CPU per 1/60 s, in milliseconds, of process $1 over SECONDS_IDLE seconds after SETTLE seconds.
 still_page() {
     local pid=$1 before after
     sleep "$SETTLE"
-    before=$(cpu_ns "$pid")
+    before=$(process_cpu_ns "$pid")
     sleep "$SECONDS_IDLE"
-    after=$(cpu_ns "$pid")
+    after=$(process_cpu_ns "$pid")
     awk -v a="$after" -v b="$before" -v s="$SECONDS_IDLE" 'BEGIN { printf "%.3f", (a - b) / (s * 60) / 1e6 }'
 }
 

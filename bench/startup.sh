@@ -20,7 +20,7 @@ assets=()
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$ROOT/bench/measure.sh"
 
 # Milliseconds from start to exit of ./drive --surface-only.
 idle_run() {

@@ -54,7 +54,7 @@ write_story() {
 { write_story "$WARM_UP" "前"; echo "filechange 1"; } >"$story/scenario0.txt"
 write_story $(( N + 2 * TAPS + 20 )) "第" >"$story/scenario1.txt"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$ROOT/bench/measure.sh"
 now_ns() { date +%s%N; }
 
 start_ns=$(now_ns)
@@ -71,7 +71,7 @@ done
 send() { printf '%s\n' "$@" >&"${DRIVER[1]}"; }
 answer() { IFS= read -r line <&"${DRIVER[0]}" || { echo "whole_process: the driver ended early" >&2; exit 1; }; }
 # Nanoseconds of CPU the process's threads have run.
-cpu_ns() { cat /proc/"$java_pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
+cpu_ns() { process_cpu_ns "$java_pid"; }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' /proc/"$java_pid"/status; }
 # Runs the commands and waits until they are done.
 settle() {
