@@ -36,10 +36,14 @@ if(SANITIZE MATCHES "thread")
 endif()
 
 # What every test of an instrumented build runs with: stacks for undefined behaviour, and the
-# suppressions for system libraries that ThreadSanitizer cannot see into.
+# suppressions for system libraries that LeakSanitizer and ThreadSanitizer cannot see into.
 set(SANITIZER_TEST_ENVIRONMENT "")
 if(SANITIZE MATCHES "undefined")
     list(APPEND SANITIZER_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+if(SANITIZE MATCHES "address")
+    list(APPEND SANITIZER_TEST_ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
 endif()
 if(SANITIZE MATCHES "thread")
     list(APPEND SANITIZER_TEST_ENVIRONMENT
