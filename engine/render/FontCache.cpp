@@ -111,6 +111,7 @@ std::string FontCache::resolveFontPath(const std::string& fontName)
     auto found = resolved_.find(fontName);
     if (found != resolved_.end()) return found->second;
     std::string path = findFontPath(fontName);
+    if (resolved_.size() >= kMaxRememberedNames) resolved_.clear();
     resolved_.emplace(fontName, path);
     return path;
 }
@@ -120,7 +121,10 @@ std::string FontCache::findFontPath(const std::string& fontName)
     std::string path = FileUtils::getInstance().fullPathForFilename(fontName);
     if (!path.empty()) return path;
     std::string fallback = getFallbackFontPath();
-    if (reportedFallbacks_.insert(fontName).second) {
+    const bool firstReport = reportedFallbacks_.size() < kMaxRememberedNames
+                                 ? reportedFallbacks_.insert(fontName).second
+                                 : reportedFallbacks_.count(fontName) == 0;
+    if (firstReport) {
         if (fallback.empty())
             log("FontCache: font \"%s\" is not on the asset search paths and IPA Gothic (fonts-ipafont-gothic) "
                 "is not installed; text in this font is not drawn", fontName.c_str());

@@ -3,6 +3,7 @@
 // from Debian's fonts-ipafont-gothic, so Japanese text always has real glyphs and metrics.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +35,12 @@ public:
     // The file a font name resolves to: the asset file if the search paths hold it, otherwise the
     // fallback; empty when there is neither. Remembered until FileUtils' search paths change.
     std::string resolveFontPath(const std::string& fontName);
+    // Font names also come from outside (house-advert labels), so what is kept per name is
+    // bounded: the memo of resolved names starts over when it holds this many, and a fallback is
+    // logged once per name for this many names (after that, whenever the name is resolved).
+    static constexpr size_t kMaxRememberedNames = 256;
+    // Names held by the memo and the fallback log together.
+    size_t getRememberedNameCount() const { return resolved_.size() + reportedFallbacks_.size(); }
     // The IPA Gothic file used for missing fonts: "ipag.ttf" on the search paths if the assets
     // carry it, then Debian's installed locations. Empty when none exists.
     std::string getFallbackFontPath() const;

@@ -292,6 +292,21 @@ TEST_F(TextLayoutTest, EveryLineOfAWrappedTextPlacesItsGlyphsAsThatLineAloneWoul
     }
 }
 
+TEST_F(TextLayoutTest, FontNamesFromOutsideKeepABoundedMemo)
+{
+    // A house-advert server can name a new font in every label of every list; each falls back to
+    // IPA Gothic, and the cache must not keep every name it was ever asked for.
+    engine::LogCapture log(true);
+    engine::FontCache& cache = engine::FontCache::getInstance();
+    for (int i = 0; i < 3000; ++i) {
+        TextLayout result;
+        ASSERT_TRUE(result.layout("a", "advert-font-" + std::to_string(i) + ".ttf", 20));
+    }
+    EXPECT_LE(cache.getRememberedNameCount(), 2 * engine::FontCache::kMaxRememberedNames);
+    EXPECT_TRUE(log.contains("\"advert-font-0.ttf\" is not on the asset search paths"));
+    EXPECT_TRUE(log.contains("\"advert-font-2999.ttf\" is not on the asset search paths"));
+}
+
 TEST_F(TextLayoutTest, DamagedUtf8AndControlCharactersStillLayOut)
 {
     fixtures::ReferenceFont reference(fallbackPath_, 36);
