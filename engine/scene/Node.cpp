@@ -373,8 +373,9 @@ void Node::setCascadeColorEnabled(bool enabled)
 
 void Node::geometryChanged()
 {
-    ChangeTracker::markChanged();
+    // The parent's stamp marks the change for the frame loop as well.
     if (parent_) parent_->descendantsChanged();
+    else ChangeTracker::markChanged();
 }
 
 uint64_t Node::getChildOrderRevision()
