@@ -1,9 +1,9 @@
 // Loading libcurl at its first use.
 #include "engine/network/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "engine/base/SharedLibrary.h"
 
 namespace engine {
 
@@ -15,9 +15,7 @@ const char* const kCurlLibrary = "libcurl.so.4";
 template <typename Function>
 bool lookUp(void* library, const char* name, Function& function, std::string& error)
 {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function) error = std::string(kCurlLibrary) + " has no " + name;
-    return function != nullptr;
+    return SharedLibrary::lookUp(library, kCurlLibrary, name, function, error);
 }
 
 }  // namespace
@@ -35,12 +33,8 @@ const CurlLibrary* CurlLibrary::get(std::string& error)
 
 bool CurlLibrary::load(std::string& error)
 {
-    void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = dlerror();
-        error = std::string("cannot load ") + kCurlLibrary + ": " + (reason ? reason : "unknown reason");
-        return false;
-    }
+    void* library = SharedLibrary::open(kCurlLibrary, error);
+    if (!library) return false;
     CURLcode (*globalInit)(long) = nullptr;
     if (!lookUp(library, "curl_global_init", globalInit, error) || !lookUp(library, "curl_easy_init", easyInit, error) ||
         !lookUp(library, "curl_easy_cleanup", easyCleanup, error) ||
