@@ -10,8 +10,12 @@ namespace engine {
 
 namespace {
 
-// The soname of SDL2_mixer's current ABI.
+// SDL2_mixer's current ABI: its soname on Linux; an app's own libraries on Android are unversioned.
+#ifdef __ANDROID__
+const char* const kMixerLibrary = "libSDL2_mixer.so";
+#else
 const char* const kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+#endif
 
 template <typename Function>
 bool lookUp(void* library, const char* name, Function& function, std::string& error)

@@ -9,8 +9,12 @@ namespace engine {
 
 namespace {
 
-// The soname of libcurl's current ABI.
+// libcurl's current ABI: its soname on Linux; an app's own libraries on Android are unversioned.
+#ifdef __ANDROID__
+const char* const kCurlLibrary = "libcurl.so";
+#else
 const char* const kCurlLibrary = "libcurl.so.4";
+#endif
 
 template <typename Function>
 bool lookUp(void* library, const char* name, Function& function, std::string& error)
