@@ -68,6 +68,13 @@ public:
 private:
     struct Target;
     struct Context;
+    struct Program {
+        unsigned id = 0;
+        int projection = -1;  // the u_projection uniform
+    };
+    // Links the shared vertex shader with a fragment shader; an empty program, with a log line,
+    // when it does not compile or link.
+    static Program linkProgram(unsigned vertexShader, const char* fragmentSource, const char* name);
     GlRenderBackend(const Size& designSize, int framebufferWidth, int framebufferHeight);
     bool init();
     // Binds the texture's GL copy, uploading it first when missing or stale.
@@ -83,11 +90,11 @@ private:
     int framebufferWidth_;
     int framebufferHeight_;
     std::shared_ptr<Context> context_;  // shared with every texture's GL copy
-    unsigned program_ = 0;
+    Program rgbaProgram_;   // for RGBA textures and untextured quads
+    Program alphaProgram_;  // for alpha-only textures
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;  // for untextured quads
-    int projectionUniform_ = -1;
     std::vector<Target> targets_;  // [0] is the default framebuffer
     bool colorMask_[4] = {true, true, true, true};
     bool blendSet_ = false;

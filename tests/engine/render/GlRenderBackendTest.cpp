@@ -170,6 +170,48 @@ TEST_F(GlRenderBackendTest, TextureIsUploadedAgainOnlyWhenItsPixelsChange)
     EXPECT_EQ(pixel(4, 4), kGreen);
 }
 
+// An alpha-only texture stands for white premultiplied: drawn stretched (filtered between
+// texels), tinted, at an opacity and in each blend, it gives the very pixels of the RGBA texture
+// holding (a, a, a, a).
+TEST_F(GlRenderBackendTest, AlphaOnlyTextureDrawsTheSamePixelsAsItsRgbaWhite)
+{
+    constexpr int kSide = 16;
+    std::vector<uint8_t> coverage(kSide * kSide);
+    std::vector<uint8_t> white;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        coverage[size_t(i)] = uint8_t((i * 37 + (i / kSide) * 91) % 256);
+        white.insert(white.end(), 4, coverage[size_t(i)]);
+    }
+    engine::Texture* alpha = keep(engine::Texture::create(kSide, kSide, engine::PixelFormat::Alpha8));
+    alpha->updatePixels(0, 0, kSide, kSide, coverage.data());
+    engine::Texture* rgba = keep(engine::Texture::create(kSide, kSide));
+    rgba->updatePixels(0, 0, kSide, kSide, white.data());
+
+    struct Case {
+        const char* name;
+        Color4B vertex;
+        engine::BlendFunc blend;
+    };
+    const Case cases[] = {
+        {"white", {255, 255, 255, 255}, engine::blend::premultiplied},
+        {"tinted at an opacity", engine::premultipliedColor({200, 90, 30}, 170), engine::blend::premultiplied},
+        {"additive", engine::premultipliedColor({10, 250, 128}, 255), engine::blend::additive},
+        {"opaque", engine::premultipliedColor({60, 60, 255}, 200), engine::blend::opaque},
+    };
+    auto frame = [&](engine::Texture* texture, const Case& c) {
+        addClear({0.2f, 0.4f, 0.6f, 1});
+        addQuad(Rect(10.5f, 20.25f, 203.3f, 157.7f), texture, c.vertex, c.blend);
+        renderer_->render();
+        return backend_->readImage(0, 0, 240, 200).getPixels();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> fromRgba = frame(rgba, c);
+        EXPECT_EQ(frame(alpha, c), fromRgba);
+        EXPECT_NE(fromRgba, frame(nullptr, c)) << "the texture shows";
+    }
+}
+
 TEST_F(GlRenderBackendTest, ScissorClipsNestedAndRestores)
 {
     engine::Texture* white = solidTexture(1, 1, kWhite);
