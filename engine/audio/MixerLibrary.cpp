@@ -8,18 +8,8 @@
 
 namespace engine {
 
-namespace {
-
-// The soname of SDL2_mixer's current ABI.
-const char* const kMixerLibrary = "libSDL2_mixer-2.0.so.0";
-
-template <typename Function>
-bool lookUp(void* library, const char* name, Function& function, std::string& error)
-{
-    return SharedLibrary::lookUp(library, kMixerLibrary, name, function, error);
-}
-
-}  // namespace
+// SDL2_mixer's current ABI.
+constexpr const char* kMixerLibrary = SharedLibrary::fileNameFor("libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so");
 
 struct MixerLibrary::Loading {
     std::once_flag started;
@@ -60,23 +50,23 @@ const MixerLibrary* MixerLibrary::get(std::string& error)
 
 bool MixerLibrary::load(std::string& error)
 {
-    void* library = SharedLibrary::open(kMixerLibrary, error);
-    return library && lookUp(library, "Mix_Init", init, error) && lookUp(library, "Mix_Quit", quit, error) &&
-           lookUp(library, "Mix_OpenAudioDevice", openAudioDevice, error) &&
-           lookUp(library, "Mix_CloseAudio", closeAudio, error) &&
-           lookUp(library, "Mix_AllocateChannels", allocateChannels, error) &&
-           lookUp(library, "Mix_GroupAvailable", groupAvailable, error) &&
-           lookUp(library, "Mix_LoadMUS", loadMusic, error) && lookUp(library, "Mix_FreeMusic", freeMusic, error) &&
-           lookUp(library, "Mix_PlayMusic", playMusic, error) && lookUp(library, "Mix_HaltMusic", haltMusic, error) &&
-           lookUp(library, "Mix_PauseMusic", pauseMusic, error) &&
-           lookUp(library, "Mix_ResumeMusic", resumeMusic, error) &&
-           lookUp(library, "Mix_PlayingMusic", playingMusic, error) &&
-           lookUp(library, "Mix_PausedMusic", pausedMusic, error) &&
-           lookUp(library, "Mix_VolumeMusic", volumeMusic, error) && lookUp(library, "Mix_LoadWAV", loadWav, error) &&
-           lookUp(library, "Mix_FreeChunk", freeChunk, error) &&
-           lookUp(library, "Mix_PlayChannel", playChannel, error) &&
-           lookUp(library, "Mix_HaltChannel", haltChannel, error) && lookUp(library, "Mix_Volume", volume, error) &&
-           lookUp(library, "Mix_SetPanning", setPanning, error);
+    const SharedLibrary library(kMixerLibrary, error);
+    return library.isLoaded() && library.lookUp("Mix_Init", init, error) && library.lookUp("Mix_Quit", quit, error) &&
+           library.lookUp("Mix_OpenAudioDevice", openAudioDevice, error) &&
+           library.lookUp("Mix_CloseAudio", closeAudio, error) &&
+           library.lookUp("Mix_AllocateChannels", allocateChannels, error) &&
+           library.lookUp("Mix_GroupAvailable", groupAvailable, error) &&
+           library.lookUp("Mix_LoadMUS", loadMusic, error) && library.lookUp("Mix_FreeMusic", freeMusic, error) &&
+           library.lookUp("Mix_PlayMusic", playMusic, error) && library.lookUp("Mix_HaltMusic", haltMusic, error) &&
+           library.lookUp("Mix_PauseMusic", pauseMusic, error) &&
+           library.lookUp("Mix_ResumeMusic", resumeMusic, error) &&
+           library.lookUp("Mix_PlayingMusic", playingMusic, error) &&
+           library.lookUp("Mix_PausedMusic", pausedMusic, error) &&
+           library.lookUp("Mix_VolumeMusic", volumeMusic, error) && library.lookUp("Mix_LoadWAV", loadWav, error) &&
+           library.lookUp("Mix_FreeChunk", freeChunk, error) &&
+           library.lookUp("Mix_PlayChannel", playChannel, error) &&
+           library.lookUp("Mix_HaltChannel", haltChannel, error) && library.lookUp("Mix_Volume", volume, error) &&
+           library.lookUp("Mix_SetPanning", setPanning, error);
 }
 
 }  // namespace engine

@@ -4,16 +4,14 @@
 
 namespace engine {
 
-void* SharedLibrary::open(const char* soname, std::string& error)
+SharedLibrary::SharedLibrary(const char* fileName, std::string& error)
+    : fileName_(fileName), handle_(dlopen(fileName, RTLD_NOW | RTLD_LOCAL))
 {
-    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = dlerror();
-        error = std::string("cannot load ") + soname + ": " + (reason ? reason : "unknown reason");
-    }
-    return library;
+    if (handle_) return;
+    const char* reason = dlerror();
+    error = std::string("cannot load ") + fileName + ": " + (reason ? reason : "unknown reason");
 }
 
-void* SharedLibrary::symbol(void* library, const char* name) { return dlsym(library, name); }
+void* SharedLibrary::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 }  // namespace engine
