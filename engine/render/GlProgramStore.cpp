@@ -19,8 +19,11 @@ namespace {
 // The file: this line, a count, then per program its key, format, size and bytes (little-endian
 // as the machine writes it; a file from another machine is refused by the driver anyway).
 constexpr char kMagic[] = "gl-program-store 1\n";
-// Far above what two small programs take; a larger file is not ours.
+// Far above what the binaries take; a larger file is not ours.
 constexpr size_t kMaxFileBytes = 16u << 20;
+// Binaries kept, newest first: a few builds of the shaders, each made by a few set-ups of the
+// driver (Mesa's llvmpipe makes binaries for one number of threads and CPUs refused under another).
+constexpr size_t kMaxBinaries = 24;
 
 template <typename T>
 bool take(const std::vector<char>& data, size_t& at, T& value)
@@ -70,16 +73,16 @@ void GlProgramStore::read()
     size_t at = magicLength;
     uint32_t count = 0;
     if (!take(data, at, count)) return;
-    std::map<uint64_t, Binary> binaries;
-    for (uint32_t k = 0; k < count; ++k) {
-        uint64_t key = 0;
+    std::vector<Binary> binaries;
+    for (uint32_t k = 0; k < count && k < kMaxBinaries; ++k) {
         Binary binary;
         uint32_t size = 0;
-        if (!take(data, at, key) || !take(data, at, binary.format) || !take(data, at, size) || data.size() - at < size)
+        if (!take(data, at, binary.key) || !take(data, at, binary.format) || !take(data, at, size) ||
+            data.size() - at < size)
             return;
         binary.bytes.assign(data.begin() + ptrdiff_t(at), data.begin() + ptrdiff_t(at + size));
         at += size;
-        binaries[key] = std::move(binary);
+        binaries.push_back(std::move(binary));
     }
     binaries_ = std::move(binaries);
 }
@@ -87,16 +90,16 @@ void GlProgramStore::read()
 bool GlProgramStore::load(uint64_t key, unsigned program)
 {
     if (!isUsable()) return false;
-    auto found = binaries_.find(key);
-    if (found == binaries_.end()) return false;
-    load_(program, found->second.format, found->second.bytes.data(), GLsizei(found->second.bytes.size()));
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    // A refused binary leaves a GL error behind on some drivers.
-    while (glGetError() != GL_NO_ERROR) {}
-    if (!linked) return false;
-    used_.insert(key);
-    return true;
+    for (const Binary& binary : binaries_) {
+        if (binary.key != key) continue;
+        load_(program, binary.format, binary.bytes.data(), GLsizei(binary.bytes.size()));
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        // A refused binary leaves a GL error behind on some drivers.
+        while (glGetError() != GL_NO_ERROR) {}
+        if (linked) return true;
+    }
+    return false;
 }
 
 void GlProgramStore::keep(uint64_t key, unsigned program)
@@ -106,6 +109,7 @@ void GlProgramStore::keep(uint64_t key, unsigned program)
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH_OES, &length);
     if (length <= 0) return;
     Binary binary;
+    binary.key = key;
     binary.bytes.resize(size_t(length));
     GLsizei written = 0;
     GLenum format = 0;
@@ -113,8 +117,8 @@ void GlProgramStore::keep(uint64_t key, unsigned program)
     if (glGetError() != GL_NO_ERROR || written <= 0) return;
     binary.bytes.resize(size_t(written));
     binary.format = format;
-    binaries_[key] = std::move(binary);
-    used_.insert(key);
+    binaries_.insert(binaries_.begin(), std::move(binary));
+    if (binaries_.size() > kMaxBinaries) binaries_.resize(kMaxBinaries);
     changed_ = true;
 }
 
@@ -123,10 +127,9 @@ void GlProgramStore::save()
     if (!changed_ || !isUsable()) return;
     changed_ = false;
     std::string out(kMagic, sizeof(kMagic) - 1);
-    put(out, uint32_t(used_.size()));
-    for (uint64_t key : used_) {
-        const Binary& binary = binaries_.at(key);
-        put(out, key);
+    put(out, uint32_t(binaries_.size()));
+    for (const Binary& binary : binaries_) {
+        put(out, binary.key);
         put(out, binary.format);
         put(out, uint32_t(binary.bytes.size()));
         out.append(reinterpret_cast<const char*>(binary.bytes.data()), binary.bytes.size());

@@ -3,16 +3,15 @@
 // Mesa's GLSL compiler out of the process: once it has compiled one shader it holds some 6 MB of
 // built-in function code for as long as the process lives.
 //
-// Each program is stored under a key the caller derives from everything that makes it (its
-// sources and the driver's strings); the driver refuses a binary it did not make, which then
-// counts as missing. The file holds the programs of the last start that had to compile one (so
-// it does not grow with every change of a shader) and is replaced whole, written aside and then
-// renamed, so processes sharing it read either the old file or the new one.
+// Each program is stored under a key the caller derives from what makes it (its sources and the
+// driver's strings). The driver refuses a binary made under another set-up of it, which may not
+// show in its strings, so a key may hold several binaries, each tried in turn; a program none of
+// them gives is compiled and its binary added, the oldest going beyond a small number. The file
+// is replaced whole, written aside and then renamed, so processes sharing it read either the old
+// file or the new one.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,7 @@ public:
     bool load(uint64_t key, unsigned program);
     // Keeps the binary of the linked `program` under `key`, for save.
     void keep(uint64_t key, unsigned program);
-    // Writes the file with the programs loaded or kept, if any was kept; a failure is logged.
+    // Writes the file if a binary was kept; a failure is logged.
     void save();
 
     // A key over the given texts (FNV-1a, with a separator between them).
@@ -41,6 +40,7 @@ public:
 
 private:
     struct Binary {
+        uint64_t key = 0;
         uint32_t format = 0;
         std::vector<uint8_t> bytes;
     };
@@ -49,8 +49,7 @@ private:
     std::string file_;
     void (*getBinary_)(unsigned, int, int*, unsigned*, void*) = nullptr;
     void (*load_)(unsigned, unsigned, const void*, int) = nullptr;
-    std::map<uint64_t, Binary> binaries_;
-    std::set<uint64_t> used_;  // loaded or kept by this process
+    std::vector<Binary> binaries_;  // newest first
     bool changed_ = false;
 };
 

@@ -216,8 +216,8 @@ TEST_F(GlRenderBackendTest, AlphaOnlyTextureDrawsTheSamePixelsAsItsRgbaWhite)
 }
 
 // Programs kept in a file are made from it at the next start, drawing the very same pixels; a
-// file that is missing, not a store, cut short or from other shaders is compiled past and
-// replaced; one that cannot be written leaves the back end working.
+// file that is missing, not a store, cut short, refused by the driver or made for other shaders
+// is compiled past and added to; one that cannot be written leaves the back end working.
 TEST_F(GlRenderBackendTest, ShaderProgramsComeFromTheProgramFileOnceKept)
 {
     testsupport::TemporaryFolder folder("gl-program-store-test");
@@ -247,6 +247,11 @@ TEST_F(GlRenderBackendTest, ShaderProgramsComeFromTheProgramFileOnceKept)
     std::ifstream otherStream(other, std::ios::binary);
     std::string otherBytes((std::istreambuf_iterator<char>(otherStream)), std::istreambuf_iterator<char>());
     ASSERT_GT(otherBytes.size(), 40u);
+    // Both binaries damaged inside (the header and the keys intact): the driver refuses them.
+    std::string refused = otherBytes;
+    const size_t firstBinaryAt = sizeof("gl-program-store 1\n") - 1 + sizeof(uint32_t) + 16;
+    refused[firstBinaryAt + 30] = char(refused[firstBinaryAt + 30] ^ 0x5a);
+    refused.back() = char(refused.back() ^ 0x5a);
     struct Case {
         const char* name;
         std::string contents;  // empty: no file
@@ -255,6 +260,7 @@ TEST_F(GlRenderBackendTest, ShaderProgramsComeFromTheProgramFileOnceKept)
         {"missing", ""},
         {"not a store", std::string(300, 'x')},
         {"cut short", otherBytes.substr(0, otherBytes.size() - 10)},
+        {"refused by the driver", refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
