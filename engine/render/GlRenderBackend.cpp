@@ -144,6 +144,12 @@ int roundToInt(float value)
     return int(std::lround(value));
 }
 
+std::string glString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
 }  // namespace
 
 GlRenderBackend::GlRenderBackend(const Size& designSize, int framebufferWidth, int framebufferHeight)
@@ -159,43 +165,54 @@ GlRenderBackend::GlRenderBackend(const Size& designSize, int framebufferWidth, i
 }
 
 std::unique_ptr<GlRenderBackend> GlRenderBackend::create(const Size& designSize, int framebufferWidth,
-                                                         int framebufferHeight)
+                                                         int framebufferHeight, const std::string& programFile,
+                                                         GlProgramStore::GetProcAddress getProcAddress)
 {
     if (designSize.width <= 0 || designSize.height <= 0) {
         log("GL back end: design size %gx%g has no area; no back end", designSize.width, designSize.height);
         return nullptr;
     }
     std::unique_ptr<GlRenderBackend> backend(new GlRenderBackend(designSize, framebufferWidth, framebufferHeight));
-    if (!backend->init()) return nullptr;
+    if (!backend->init(programFile, getProcAddress)) return nullptr;
     return backend;
 }
 
-GlRenderBackend::Program GlRenderBackend::linkProgram(unsigned vertexShader, const char* fragmentSource,
-                                                      const char* name)
+GlRenderBackend::Program GlRenderBackend::makeProgram(GlProgramStore& store, unsigned& vertexShader,
+                                                      const char* fragmentSource, const char* name)
 {
     Program program;
-    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
-    if (!fragment) {
-        log("GL back end: no %s shader program; nothing will be drawn", name);
-        return program;
-    }
     GLuint id = glCreateProgram();
-    glAttachShader(id, vertexShader);
-    glAttachShader(id, fragment);
     glBindAttribLocation(id, kPosition, "a_position");
     glBindAttribLocation(id, kColor, "a_color");
     glBindAttribLocation(id, kTexCoord, "a_texCoord");
-    glLinkProgram(id);
-    glDetachShader(id, vertexShader);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char info[512] = {};
-        glGetProgramInfoLog(id, sizeof(info) - 1, nullptr, info);
-        log("GL back end: the %s shader program does not link: %s; nothing will be drawn", name, info);
-        glDeleteProgram(id);
-        return program;
+    const uint64_t key = GlProgramStore::keyOf({kVertexShader, fragmentSource, glString(GL_VENDOR),
+                                                glString(GL_RENDERER), glString(GL_VERSION)});
+    if (store.load(key, id)) {
+        ++programsFromStore_;
+    } else {
+        if (!vertexShader) vertexShader = compileShader(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+        if (!vertexShader || !fragment) {
+            log("GL back end: no %s shader program (is a GL ES 2 context current?); nothing will be drawn", name);
+            if (fragment) glDeleteShader(fragment);
+            glDeleteProgram(id);
+            return program;
+        }
+        glAttachShader(id, vertexShader);
+        glAttachShader(id, fragment);
+        glLinkProgram(id);
+        glDetachShader(id, vertexShader);
+        glDeleteShader(fragment);
+        GLint linked = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char info[512] = {};
+            glGetProgramInfoLog(id, sizeof(info) - 1, nullptr, info);
+            log("GL back end: the %s shader program does not link: %s; nothing will be drawn", name, info);
+            glDeleteProgram(id);
+            return program;
+        }
+        store.keep(key, id);
     }
     program.id = id;
     program.projection = glGetUniformLocation(id, "u_projection");
@@ -204,17 +221,15 @@ GlRenderBackend::Program GlRenderBackend::linkProgram(unsigned vertexShader, con
     return program;
 }
 
-bool GlRenderBackend::init()
+bool GlRenderBackend::init(const std::string& programFile, GlProgramStore::GetProcAddress getProcAddress)
 {
-    GLuint vertex = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    if (!vertex) {
-        log("GL back end: no shader program (is a GL ES 2 context current?); nothing will be drawn");
-        return false;
-    }
-    rgbaProgram_ = linkProgram(vertex, kFragmentShader, "RGBA");
-    alphaProgram_ = linkProgram(vertex, kAlphaFragmentShader, "alpha-only");
-    glDeleteShader(vertex);
+    GlProgramStore store(programFile, getProcAddress);
+    GLuint vertex = 0;  // compiled when a program is not in the store
+    rgbaProgram_ = makeProgram(store, vertex, kFragmentShader, "RGBA");
+    alphaProgram_ = makeProgram(store, vertex, kAlphaFragmentShader, "alpha-only");
+    if (vertex) glDeleteShader(vertex);
     if (!rgbaProgram_.id || !alphaProgram_.id) return false;
+    store.save();
 
     // Every quad is two triangles over its four vertices (top-left, bottom-left, top-right,
     // bottom-right), so one index list serves every batch.
