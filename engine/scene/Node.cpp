@@ -80,6 +80,7 @@ Node::~Node()
     std::vector<Node*> children;
     children.swap(children_);
     for (Node* child : children) {
+        child->takeMoveOfChildren();
         child->parent_ = nullptr;
         child->release();
     }
@@ -110,6 +111,9 @@ void Node::addChild(Node* child, int localZOrder)
     }
     child->retain();
     child->parent_ = this;
+    // Moves made before it arrived are not its own.
+    child->moveTakenX_ = childrenMoveX_;
+    child->moveTakenY_ = childrenMoveY_;
     insertChild(child, localZOrder);
     if (cascadeOpacity_) child->updateDisplayedOpacity(displayedOpacity_);
     if (cascadeColor_) child->updateDisplayedColor(displayedColor_);
@@ -162,6 +166,7 @@ void Node::detachChild(Node* child, bool cleanup)
     auto found = std::find(children_.begin(), children_.end(), child);
     if (found == children_.end() || child->parent_ != this) return;
     children_.erase(found);
+    child->takeMoveOfChildren();
     child->parent_ = nullptr;
     ++childOrderRevision;
     descendantsChanged();
@@ -243,9 +248,26 @@ void Node::setUserObject(Ref* userObject)
 
 void Node::setPosition(const Vec2& position)
 {
-    if (position == position_) return;
+    if (position == getPosition()) return;
     position_ = position;
     geometryChanged();
+}
+
+void Node::moveChildrenBy(const Vec2& offset)
+{
+    if (offset == Vec2()) return;
+    childrenMoveX_ += offset.x;
+    childrenMoveY_ += offset.y;
+    if (!children_.empty()) descendantsChanged();
+}
+
+void Node::takeParentMove() const
+{
+    // One rounding to float, as one setPosition of the moved value would have.
+    position_.x = static_cast<float>(position_.x + (parent_->childrenMoveX_ - moveTakenX_));
+    position_.y = static_cast<float>(position_.y + (parent_->childrenMoveY_ - moveTakenY_));
+    moveTakenX_ = parent_->childrenMoveX_;
+    moveTakenY_ = parent_->childrenMoveY_;
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint)
@@ -410,7 +432,7 @@ AffineTransform Node::getNodeToParentTransform() const
     // parent point = origin + R * S * K * (point - anchor): skew, then scale, then rotation
     // (clockwise) about the anchor point, which lands on the position.
     Vec2 anchor = getAnchorPointInPoints();
-    Vec2 origin = position_;
+    Vec2 origin = getPosition();
     if (ignoreAnchorPointForPosition_) origin += anchor;
     // Unrotated nodes (nearly all of them) skip the trigonometry: the transform is asked for
     // every child of a scrolled container each frame, to see which ones are in view.

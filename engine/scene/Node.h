@@ -89,11 +89,19 @@ public:
     // ignored for positioning, as scenes and layers do).
     virtual void setPosition(const Vec2& position);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
-    const Vec2& getPosition() const { return position_; }
-    float getPositionX() const { return position_.x; }
-    float getPositionY() const { return position_.y; }
-    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
-    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+    const Vec2& getPosition() const
+    {
+        takeMoveOfChildren();
+        return position_;
+    }
+    float getPositionX() const { return getPosition().x; }
+    float getPositionY() const { return getPosition().y; }
+    void setPositionX(float x) { setPosition(Vec2(x, getPosition().y)); }
+    void setPositionY(float y) { setPosition(Vec2(getPosition().x, y)); }
+    // Moves every child by `offset`, as setPosition(getPosition() + offset) on each would, at the
+    // cost of one move: each child takes it when its position is next read. A column that grows
+    // at the bottom moves all it holds up on every growth. Overrides of setPosition are not called.
+    void moveChildrenBy(const Vec2& offset);
     // In units of the content size: (0, 0) lower left, (1, 1) upper right.
     virtual void setAnchorPoint(const Vec2& anchorPoint);
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
@@ -222,6 +230,13 @@ private:
     void geometryChanged();
     // This node's children changed: new stamps for it and its ancestors.
     void descendantsChanged();
+    // Brings position_ up to date with the parent's moveChildrenBy calls since it was last read.
+    void takeMoveOfChildren() const
+    {
+        if (parent_ && (parent_->childrenMoveX_ != moveTakenX_ || parent_->childrenMoveY_ != moveTakenY_))
+            takeParentMove();
+    }
+    void takeParentMove() const;
 
     // What a step touches on every node it moves comes first, so that moving a long column of
     // nodes reads one cache line of each rather than two.
@@ -229,7 +244,7 @@ private:
     std::vector<Node*> children_;  // retained; sorted by (localZOrder_, orderOfArrival_)
     int localZOrder_ = 0;
     unsigned orderOfArrival_ = 0;
-    Vec2 position_;
+    mutable Vec2 position_;
     Vec2 anchorPoint_;
     Size contentSize_;
     bool ignoreAnchorPointForPosition_ = false;
@@ -240,6 +255,13 @@ private:
     float skewY_ = 0;
     bool visible_ = true;
     uint64_t descendantsRevision_ = 0;
+    // What moveChildrenBy has moved the children by since this node was made, and what of the
+    // parent's total this node's position_ already holds. Doubles, so that the totals of many
+    // whole-point moves stay exact.
+    double childrenMoveX_ = 0;
+    double childrenMoveY_ = 0;
+    mutable double moveTakenX_ = 0;
+    mutable double moveTakenY_ = 0;
 
     uint8_t realOpacity_ = 255;
     uint8_t displayedOpacity_ = 255;
