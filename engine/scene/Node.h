@@ -155,6 +155,12 @@ public:
     // reordered anywhere below. Stamps are unique for the process, so equal stamps mean nothing
     // below has changed; a parent that caches its children's bounds checks it.
     uint64_t getDescendantsRevision() const;
+    // The same, except that it keeps still while the only changes are children arriving at the
+    // end of the drawing order and moveChildrenBy: a cache of the children's bounds that is
+    // kept relative to getChildrenMove() and takes new arrivals on stays good while it holds.
+    uint64_t getChildrenEditRevision() const;
+    // What moveChildrenBy has moved the children by in all.
+    Vec2 getChildrenMove() const;
     AffineTransform getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const;
     // To the space of the root of this node's tree (the scene when attached to one).
@@ -223,13 +229,15 @@ protected:
     Node();
 
 private:
-    void insertChild(Node* child, int localZOrder);
+    // `arriving`: a child new to this node (not a reorder).
+    void insertChild(Node* child, int localZOrder, bool arriving);
     void detachChild(Node* child, bool cleanup);
     void childrenSnapshot(std::vector<Node*>& snapshot) const;
     // The node's own geometry changed: new stamps for its ancestors.
     void geometryChanged();
     // This node's children changed: new stamps for it and its ancestors.
-    void descendantsChanged();
+    enum class Change { Edited, ChildAppended, ChildrenMoved };
+    void descendantsChanged(Change change);
     // Brings position_ up to date with the parent's moveChildrenBy calls since it was last read.
     void takeMoveOfChildren() const
     {
@@ -255,6 +263,7 @@ private:
     float skewY_ = 0;
     bool visible_ = true;
     uint64_t descendantsRevision_ = 0;
+    uint64_t childrenEditRevision_ = 0;
     // What moveChildrenBy has moved the children by since this node was made, and what of the
     // parent's total this node's position_ already holds. Doubles, so that the totals of many
     // whole-point moves stay exact.
