@@ -101,7 +101,7 @@ void textScale(benchmark::State& state)
     state.counters["glyph_kpixels_640x960"] = double(design.glyphPixels) / 1000;
     state.counters["glyph_kpixels_1440x2560"] = double(phone.glyphPixels) / 1000;
     state.counters["glyph_pixel_ratio"] = double(phone.glyphPixels) / double(design.glyphPixels);
-    state.counters["atlas_cap_MB"] = double(engine::GlyphAtlas::kMaxPixels * 4) / (1 << 20);
+    state.counters["atlas_cap_MB"] = double(engine::GlyphAtlas::kMaxPixels) / (1 << 20);
     state.counters["text_scale_1440x2560"] = phone.textScale;
 }
 BENCHMARK(textScale)->Iterations(1)->Unit(benchmark::kSecond);

@@ -30,5 +30,8 @@ set(Java_JAVAC_EXECUTABLE "${JDK_HOME}/bin/javac" CACHE FILEPATH "" FORCE)
 set(Java_JAR_EXECUTABLE "${JDK_HOME}/bin/jar" CACHE FILEPATH "" FORCE)
 find_package(Java 17 REQUIRED COMPONENTS Development)
 include(UseJava)
-set(CMAKE_JAVA_COMPILE_FLAGS --release 17 -Xlint:all -Werror)
+# String concatenation compiled to StringBuilder calls: javac's default links each concatenation
+# site through invokedynamic, and the first one a run reaches bootstraps the JDK's method-handle
+# machinery, about 10 ms on the engine thread the first time the game calls the host.
+set(CMAKE_JAVA_COMPILE_FLAGS --release 17 -Xlint:all -Werror -XDstringConcat=inline)
 find_package(JNI REQUIRED)

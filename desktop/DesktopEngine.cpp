@@ -249,6 +249,8 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         return engine::DesktopRunLoop::create(options) ? 0 : 1;
     }
 
+    // SDL2_mixer loads on a worker while the surface comes up; the first sound comes a few frames later.
+    engine::SdlMixerAudioBackend::preloadLibrary();
     engine::ObservedAudioBackend* audio = nullptr;
     if (arguments.drive) {
         // The driver's clock moves only by its commands.

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "engine/audio/MixerLibrary.h"
+
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -42,6 +44,9 @@ struct SdlMixerAudioBackend::State {
     float musicVolume = 1.0f;
     float effectsVolume = 1.0f;
     bool pitchNoted = false;
+    // SDL2_mixer, set when the device is first opened; every call into it goes through here,
+    // and none is made unless the device is open.
+    const MixerLibrary* mix = nullptr;
 
     bool ensureOpen();
     void close();
@@ -55,40 +60,46 @@ bool SdlMixerAudioBackend::State::ensureOpen()
 {
     if (device != Device::NotOpened) return device == Device::Open;
     device = Device::Failed;
+    std::string error;
+    mix = MixerLibrary::get(error);
+    if (!mix) {
+        log("audio: %s; sound stays off", error.c_str());
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: cannot start SDL audio (%s); sound stays off", SDL_GetError());
         return false;
     }
-    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
+    if ((mix->init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
         log("audio: SDL2_mixer has no MP3 decoder (%s); MP3 files will not play", Mix_GetError());
     // No format changes allowed: SDL converts, so the output is always kSampleRate/kChannels/S16.
-    if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, kChannels, kDeviceBufferSamples, nullptr, 0)
+    if (mix->openAudioDevice(kSampleRate, AUDIO_S16SYS, kChannels, kDeviceBufferSamples, nullptr, 0)
         != 0) {
         log("audio: cannot open the audio device on driver '%s' (%s); sound stays off",
             SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none", Mix_GetError());
-        Mix_Quit();
+        mix->quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     device = Device::Open;
-    Mix_AllocateChannels(kInitialEffectChannels);
+    mix->allocateChannels(kInitialEffectChannels);
     channelIds.assign(kInitialEffectChannels, 0);
     channelGains.assign(kInitialEffectChannels, 1.0f);
-    Mix_VolumeMusic(mixerVolume(musicVolume));
+    mix->volumeMusic(mixerVolume(musicVolume));
     return true;
 }
 
 void SdlMixerAudioBackend::State::close()
 {
     if (device == Device::Open) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix->haltChannel(-1);
+        mix->haltMusic();
         for (auto& [name, chunk] : effects)
-            if (chunk) Mix_FreeChunk(chunk);
+            if (chunk) mix->freeChunk(chunk);
         for (auto& [name, data] : music)
-            if (data) Mix_FreeMusic(data);
-        Mix_CloseAudio();
-        Mix_Quit();
+            if (data) mix->freeMusic(data);
+        mix->closeAudio();
+        mix->quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     effects.clear();
@@ -106,7 +117,7 @@ Mix_Music* SdlMixerAudioBackend::State::loadMusic(const std::string& file)
     const std::string path = FileUtils::getInstance().fullPathForFilename(file);
     if (path.empty()) {
         log("audio: music '%s' is not on the asset search path; it will not play", file.c_str());
-    } else if (!(data = Mix_LoadMUS(path.c_str()))) {
+    } else if (!(data = mix->loadMusic(path.c_str()))) {
         log("audio: cannot decode music '%s' (%s): %s; it will not play", file.c_str(),
             path.c_str(), Mix_GetError());
     }
@@ -122,7 +133,7 @@ Mix_Chunk* SdlMixerAudioBackend::State::loadEffect(const std::string& file)
     const std::string path = FileUtils::getInstance().fullPathForFilename(file);
     if (path.empty()) {
         log("audio: effect '%s' is not on the asset search path; it will not play", file.c_str());
-    } else if (!(chunk = Mix_LoadWAV(path.c_str()))) {
+    } else if (!(chunk = mix->loadWav(path.c_str()))) {
         log("audio: cannot decode effect '%s' (%s): %s; it will not play", file.c_str(),
             path.c_str(), Mix_GetError());
     }
@@ -132,10 +143,10 @@ Mix_Chunk* SdlMixerAudioBackend::State::loadEffect(const std::string& file)
 
 int SdlMixerAudioBackend::State::freeChannel()
 {
-    int channel = Mix_GroupAvailable(-1);
+    int channel = mix->groupAvailable(-1);
     const int count = static_cast<int>(channelIds.size());
     if (channel < 0 && count < kMaxEffectChannels) {
-        Mix_AllocateChannels(count * 2);
+        mix->allocateChannels(count * 2);
         channelIds.resize(count * 2, 0);
         channelGains.resize(count * 2, 1.0f);
         channel = count;
@@ -152,6 +163,8 @@ unsigned SdlMixerAudioBackend::State::nextEffectId()
     return lastEffectId;
 }
 
+void SdlMixerAudioBackend::preloadLibrary() { MixerLibrary::preload(); }
+
 SdlMixerAudioBackend::SdlMixerAudioBackend() : state_(std::make_unique<State>()) {}
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() { shutdown(); }
@@ -167,44 +180,44 @@ void SdlMixerAudioBackend::playMusic(const std::string& file, bool loop)
     state_->currentMusic = file;
     Mix_Music* data = state_->loadMusic(file);
     // Asking for music that cannot play still ends the one before it.
-    Mix_HaltMusic();
+    state_->mix->haltMusic();
     if (!data) return;
     // SDL2_mixer counts plays, not repeats: -1 repeats for ever, 1 plays once.
-    if (Mix_PlayMusic(data, loop ? -1 : 1) != 0)
+    if (state_->mix->playMusic(data, loop ? -1 : 1) != 0)
         log("audio: cannot play music '%s': %s; it stays silent", file.c_str(), Mix_GetError());
 }
 
 void SdlMixerAudioBackend::pauseMusic()
 {
-    if (state_->ensureOpen()) Mix_PauseMusic();
+    if (state_->ensureOpen()) state_->mix->pauseMusic();
 }
 
 void SdlMixerAudioBackend::resumeMusic()
 {
-    if (state_->ensureOpen()) Mix_ResumeMusic();
+    if (state_->ensureOpen()) state_->mix->resumeMusic();
 }
 
 void SdlMixerAudioBackend::stopMusic(bool releaseData)
 {
     if (!state_->ensureOpen()) return;
-    Mix_HaltMusic();
+    state_->mix->haltMusic();
     if (!releaseData) return;
     auto found = state_->music.find(state_->currentMusic);
     if (found != state_->music.end()) {
-        if (found->second) Mix_FreeMusic(found->second);
+        if (found->second) state_->mix->freeMusic(found->second);
         state_->music.erase(found);
     }
 }
 
 bool SdlMixerAudioBackend::isMusicPlaying() const
 {
-    return state_->device == State::Device::Open && Mix_PlayingMusic() && !Mix_PausedMusic();
+    return state_->device == State::Device::Open && state_->mix->playingMusic() && !state_->mix->pausedMusic();
 }
 
 void SdlMixerAudioBackend::setMusicVolume(float volume)
 {
     state_->musicVolume = volume;
-    if (state_->device == State::Device::Open) Mix_VolumeMusic(mixerVolume(volume));
+    if (state_->device == State::Device::Open) state_->mix->volumeMusic(mixerVolume(volume));
 }
 
 void SdlMixerAudioBackend::preloadEffect(const std::string& file)
@@ -231,11 +244,11 @@ unsigned SdlMixerAudioBackend::playEffect(const std::string& file, bool loop, fl
     }
     // The channel is idle, so its volume and pan are set before a single sample of it is mixed.
     state_->channelGains[channel] = gain;
-    Mix_Volume(channel, mixerVolume(state_->effectsVolume * gain));
+    state_->mix->volume(channel, mixerVolume(state_->effectsVolume * gain));
     const Uint8 left = static_cast<Uint8>(pan > 0.0f ? 255.0f * (1.0f - pan) + 0.5f : 255.0f);
     const Uint8 right = static_cast<Uint8>(pan < 0.0f ? 255.0f * (1.0f + pan) + 0.5f : 255.0f);
-    Mix_SetPanning(channel, left, right);
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+    state_->mix->setPanning(channel, left, right);
+    if (state_->mix->playChannel(channel, chunk, loop ? -1 : 0) < 0) {
         log("audio: cannot play effect '%s': %s; it is skipped", file.c_str(), Mix_GetError());
         return 0;
     }
@@ -250,7 +263,7 @@ void SdlMixerAudioBackend::stopEffect(unsigned id)
     for (size_t channel = 0; channel < state_->channelIds.size(); ++channel) {
         if (state_->channelIds[channel] != id) continue;
         // A finished channel may since have been reused; it then carries another id.
-        Mix_HaltChannel(static_cast<int>(channel));
+        state_->mix->haltChannel(static_cast<int>(channel));
         state_->channelIds[channel] = 0;
         return;
     }
@@ -262,7 +275,7 @@ void SdlMixerAudioBackend::unloadEffect(const std::string& file)
     auto found = state_->effects.find(file);
     if (found == state_->effects.end()) return;
     // Mix_FreeChunk halts every channel still playing the chunk.
-    if (found->second) Mix_FreeChunk(found->second);
+    if (found->second) state_->mix->freeChunk(found->second);
     state_->effects.erase(found);
 }
 
@@ -271,7 +284,7 @@ void SdlMixerAudioBackend::setEffectsVolume(float volume)
     state_->effectsVolume = volume;
     if (state_->device != State::Device::Open) return;
     for (size_t channel = 0; channel < state_->channelGains.size(); ++channel)
-        Mix_Volume(static_cast<int>(channel), mixerVolume(volume * state_->channelGains[channel]));
+        state_->mix->volume(static_cast<int>(channel), mixerVolume(volume * state_->channelGains[channel]));
 }
 
 void SdlMixerAudioBackend::shutdown() { state_->close(); }

@@ -2,7 +2,8 @@
 // for music and effects.
 //
 // The device is opened on the first call that needs it, and only once: if opening fails the
-// reason is logged and this back end stays silent. It runs on any SDL audio driver, including
+// reason is logged and this back end stays silent. SDL2_mixer itself is loaded then too, unless
+// preloadLibrary() has loaded it on a worker thread already (MixerLibrary). It runs on any SDL audio driver, including
 // "dummy" and "disk" (set SDL_AUDIODRIVER before the first call). A file that is missing or cannot
 // be decoded is logged once, naming the file and the reason, and plays nothing.
 //
@@ -22,6 +23,10 @@ public:
     // byte order, at this rate and channel count (what the disk driver writes).
     static constexpr int kSampleRate = 44100;
     static constexpr int kChannels = 2;
+
+    // Starts loading SDL2_mixer on a worker thread, so that the first sound finds it loaded
+    // instead of loading it on the engine thread. Optional; from any thread, at most once.
+    static void preloadLibrary();
 
     SdlMixerAudioBackend();
     ~SdlMixerAudioBackend() override;

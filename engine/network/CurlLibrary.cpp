@@ -1,26 +1,14 @@
 // Loading libcurl at its first use.
 #include "engine/network/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "engine/base/SharedLibrary.h"
 
 namespace engine {
 
-namespace {
-
-// The soname of libcurl's current ABI.
-const char* const kCurlLibrary = "libcurl.so.4";
-
-template <typename Function>
-bool lookUp(void* library, const char* name, Function& function, std::string& error)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function) error = std::string(kCurlLibrary) + " has no " + name;
-    return function != nullptr;
-}
-
-}  // namespace
+// libcurl's current ABI.
+constexpr const char* kCurlLibrary = SharedLibrary::fileNameFor("libcurl.so.4", "libcurl.so");
 
 const CurlLibrary* CurlLibrary::get(std::string& error)
 {
@@ -35,19 +23,15 @@ const CurlLibrary* CurlLibrary::get(std::string& error)
 
 bool CurlLibrary::load(std::string& error)
 {
-    void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = dlerror();
-        error = std::string("cannot load ") + kCurlLibrary + ": " + (reason ? reason : "unknown reason");
-        return false;
-    }
+    const SharedLibrary library(kCurlLibrary, error);
+    if (!library.isLoaded()) return false;
     CURLcode (*globalInit)(long) = nullptr;
-    if (!lookUp(library, "curl_global_init", globalInit, error) || !lookUp(library, "curl_easy_init", easyInit, error) ||
-        !lookUp(library, "curl_easy_cleanup", easyCleanup, error) ||
-        !lookUp(library, "curl_easy_setopt", easySetopt, error) ||
-        !lookUp(library, "curl_easy_perform", easyPerform, error) ||
-        !lookUp(library, "curl_easy_getinfo", easyGetinfo, error) ||
-        !lookUp(library, "curl_easy_strerror", easyStrerror, error))
+    if (!library.lookUp("curl_global_init", globalInit, error) || !library.lookUp("curl_easy_init", easyInit, error) ||
+        !library.lookUp("curl_easy_cleanup", easyCleanup, error) ||
+        !library.lookUp("curl_easy_setopt", easySetopt, error) ||
+        !library.lookUp("curl_easy_perform", easyPerform, error) ||
+        !library.lookUp("curl_easy_getinfo", easyGetinfo, error) ||
+        !library.lookUp("curl_easy_strerror", easyStrerror, error))
         return false;
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         error = std::string(kCurlLibrary) + " could not be initialised";

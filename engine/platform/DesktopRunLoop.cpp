@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/ChangeTracker.h"
@@ -34,6 +35,15 @@ namespace {
 constexpr double kLongestWaitSeconds = 0.5;
 
 }  // namespace
+
+std::string defaultGlProgramFile()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache == '/') return std::string(cache) + "/story/gl-programs.bin";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::string(home) + "/.cache/story/gl-programs.bin";
+    return {};
+}
 
 std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& options)
 {
@@ -68,7 +78,8 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     }
     Director& director = Director::getInstance();
     auto backend = GlRenderBackend::create(director.getDesignSize(), loop->surface_->getDrawableWidth(),
-                                           loop->surface_->getDrawableHeight());
+                                           loop->surface_->getDrawableHeight(), options.glProgramFile,
+                                           SdlGlSurface::getProcAddress);
     if (!backend) {
         log("run loop: the GL back end could not be made on %s; nothing can be drawn",
             loop->surface_->getGlDescription().c_str());

@@ -29,6 +29,10 @@ class Image;
 class Renderer;
 class SdlGlSurface;
 
+// Where the GL back end keeps its linked shader programs between runs, in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache) as Mesa keeps its own; empty without either.
+std::string defaultGlProgramFile();
+
 struct DesktopRunOptions {
     std::string title = "Story";
     bool headless = false;
@@ -40,6 +44,8 @@ struct DesktopRunOptions {
     // Frames skipped as unchanged are still visited and compared with the last frame drawn; a
     // difference is logged as a change that was never marked. For tests; it costs a visit per frame.
     bool checkUnchangedFrames = false;
+    // See GlProgramStore; empty: the shaders are compiled at each start.
+    std::string glProgramFile = defaultGlProgramFile();
 };
 
 class DesktopRunLoop {

@@ -153,4 +153,9 @@ void SdlGlSurface::setTitle(const std::string& title)
     if (handles_ && handles_->window && !headless_) SDL_SetWindowTitle(handles_->window, title.c_str());
 }
 
+void* SdlGlSurface::getProcAddress(const char* name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
+
 }  // namespace engine

@@ -62,6 +62,8 @@ public:
     const std::string& getVideoDriver() const { return videoDriver_; }
     // GL_VERSION and GL_RENDERER of the context, for log lines.
     const std::string& getGlDescription() const { return glDescription_; }
+    // A GL function of the current context by name (an extension's included); null when missing.
+    static void* getProcAddress(const char* name);
 
 private:
     struct Handles;

@@ -67,6 +67,20 @@ void main()
 }
 )";
 
+// For alpha-only textures: the texel stands for white premultiplied, (a, a, a, a), so each channel
+// is the same product as the RGBA shader's, and a picture drawn from either texture of the same
+// coverage is the same to the bit.
+const char* const kAlphaFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_FragColor = vec4(texture2D(u_texture, v_texCoord).a) * v_color;
+}
+)";
+
 // The GL copy of a Texture, with the framebuffer made when the texture first became a target.
 class GlTextureData : public TextureBackendData {
 public:
@@ -130,6 +144,12 @@ int roundToInt(float value)
     return int(std::lround(value));
 }
 
+std::string glString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
 }  // namespace
 
 GlRenderBackend::GlRenderBackend(const Size& designSize, int framebufferWidth, int framebufferHeight)
@@ -145,47 +165,71 @@ GlRenderBackend::GlRenderBackend(const Size& designSize, int framebufferWidth, i
 }
 
 std::unique_ptr<GlRenderBackend> GlRenderBackend::create(const Size& designSize, int framebufferWidth,
-                                                         int framebufferHeight)
+                                                         int framebufferHeight, const std::string& programFile,
+                                                         GlProgramStore::GetProcAddress getProcAddress)
 {
     if (designSize.width <= 0 || designSize.height <= 0) {
         log("GL back end: design size %gx%g has no area; no back end", designSize.width, designSize.height);
         return nullptr;
     }
     std::unique_ptr<GlRenderBackend> backend(new GlRenderBackend(designSize, framebufferWidth, framebufferHeight));
-    if (!backend->init()) return nullptr;
+    if (!backend->init(programFile, getProcAddress)) return nullptr;
     return backend;
 }
 
-bool GlRenderBackend::init()
+GlRenderBackend::Program GlRenderBackend::makeProgram(GlProgramStore& store, unsigned& vertexShader,
+                                                      const char* fragmentSource, const char* name)
 {
-    GLuint vertex = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vertex || !fragment) {
-        if (vertex) glDeleteShader(vertex);
-        if (fragment) glDeleteShader(fragment);
-        log("GL back end: no shader program (is a GL ES 2 context current?); nothing will be drawn");
-        return false;
+    Program program;
+    GLuint id = glCreateProgram();
+    glBindAttribLocation(id, kPosition, "a_position");
+    glBindAttribLocation(id, kColor, "a_color");
+    glBindAttribLocation(id, kTexCoord, "a_texCoord");
+    const uint64_t key = GlProgramStore::keyOf({kVertexShader, fragmentSource, glString(GL_VENDOR),
+                                                glString(GL_RENDERER), glString(GL_VERSION)});
+    if (store.load(key, id)) {
+        ++programsFromStore_;
+    } else {
+        if (!vertexShader) vertexShader = compileShader(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+        if (!vertexShader || !fragment) {
+            log("GL back end: no %s shader program (is a GL ES 2 context current?); nothing will be drawn", name);
+            if (fragment) glDeleteShader(fragment);
+            glDeleteProgram(id);
+            return program;
+        }
+        glAttachShader(id, vertexShader);
+        glAttachShader(id, fragment);
+        glLinkProgram(id);
+        glDetachShader(id, vertexShader);
+        glDeleteShader(fragment);
+        GLint linked = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char info[512] = {};
+            glGetProgramInfoLog(id, sizeof(info) - 1, nullptr, info);
+            log("GL back end: the %s shader program does not link: %s; nothing will be drawn", name, info);
+            glDeleteProgram(id);
+            return program;
+        }
+        store.keep(key, id);
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vertex);
-    glAttachShader(program_, fragment);
-    glBindAttribLocation(program_, kPosition, "a_position");
-    glBindAttribLocation(program_, kColor, "a_color");
-    glBindAttribLocation(program_, kTexCoord, "a_texCoord");
-    glLinkProgram(program_);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char info[512] = {};
-        glGetProgramInfoLog(program_, sizeof(info) - 1, nullptr, info);
-        log("GL back end: the shader program does not link: %s; nothing will be drawn", info);
-        return false;
-    }
-    projectionUniform_ = glGetUniformLocation(program_, "u_projection");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+    program.id = id;
+    program.projection = glGetUniformLocation(id, "u_projection");
+    glUseProgram(id);
+    glUniform1i(glGetUniformLocation(id, "u_texture"), 0);
+    return program;
+}
+
+bool GlRenderBackend::init(const std::string& programFile, GlProgramStore::GetProcAddress getProcAddress)
+{
+    GlProgramStore store(programFile, getProcAddress);
+    GLuint vertex = 0;  // compiled when a program is not in the store
+    rgbaProgram_ = makeProgram(store, vertex, kFragmentShader, "RGBA");
+    alphaProgram_ = makeProgram(store, vertex, kAlphaFragmentShader, "alpha-only");
+    if (vertex) glDeleteShader(vertex);
+    if (!rgbaProgram_.id || !alphaProgram_.id) return false;
+    store.save();
 
     // Every quad is two triangles over its four vertices (top-left, bottom-left, top-right,
     // bottom-right), so one index list serves every batch.
@@ -226,7 +270,8 @@ GlRenderBackend::~GlRenderBackend()
 {
     for (Target& target : targets_)
         if (target.texture) target.texture->release();
-    if (program_) glDeleteProgram(program_);
+    if (rgbaProgram_.id) glDeleteProgram(rgbaProgram_.id);
+    if (alphaProgram_.id) glDeleteProgram(alphaProgram_.id);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
@@ -327,6 +372,10 @@ GLuint GlRenderBackend::uploadTexture(Texture* texture)
         data->disown();
         data = nullptr;
     }
+    const bool alphaOnly = texture->getPixelFormat() == PixelFormat::Alpha8;
+    const GLenum format = alphaOnly ? GL_ALPHA : GL_RGBA;
+    // Rows of one byte a pixel are not padded to four.
+    const GLint unpackAlignment = alphaOnly ? 1 : 4;
     glActiveTexture(GL_TEXTURE0);
     if (!data) {
         GLuint id = 0;
@@ -336,16 +385,16 @@ GLuint GlRenderBackend::uploadTexture(Texture* texture)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0, GL_RGBA,
+        glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), texture->getPixelsWide(), texture->getPixelsHigh(), 0, format,
                      GL_UNSIGNED_BYTE, texture->getPixels().data());
         auto fresh = std::make_unique<GlTextureData>(std::shared_ptr<const bool>(context_, &context_->alive), id);
         data = fresh.get();
         texture->setBackendData(std::move(fresh));
     } else {
         glBindTexture(GL_TEXTURE_2D, data->id());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->getPixelsWide(), texture->getPixelsHigh(), GL_RGBA,
+        glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->getPixelsWide(), texture->getPixelsHigh(), format,
                         GL_UNSIGNED_BYTE, texture->getPixels().data());
     }
     data->revision = texture->getRevision();
@@ -358,11 +407,13 @@ void GlRenderBackend::drawQuads(Texture* texture, const BlendFunc& blend, const 
     const Target& target = targets_.back();
     if (!target.valid || quads == nullptr || count == 0) return;
 
-    glUseProgram(program_);
+    const Program& program =
+        texture && texture->getPixelFormat() == PixelFormat::Alpha8 ? alphaProgram_ : rgbaProgram_;
+    glUseProgram(program.id);
     if (target.texture)
-        glUniform4f(projectionUniform_, 2.0f / float(target.width), -2.0f / float(target.height), -1.0f, 1.0f);
+        glUniform4f(program.projection, 2.0f / float(target.width), -2.0f / float(target.height), -1.0f, 1.0f);
     else
-        glUniform4f(projectionUniform_, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
+        glUniform4f(program.projection, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
     bindTexture(texture);
     applyBlend(blend);
 

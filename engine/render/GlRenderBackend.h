@@ -1,6 +1,7 @@
 // The OpenGL ES 2 back end: draws the renderer's quad batches with one shader (texture times
-// premultiplied vertex colour), one draw call per batch, and carries out the render-state
-// commands (targets, clear, clip, write mask, read-back).
+// premultiplied vertex colour; alpha-only textures have a shader of their own that gives the same
+// pixels), one draw call per batch, and carries out the render-state commands (targets, clear,
+// clip, write mask, read-back).
 //
 // The default framebuffer shows the design space stretched over all its pixels in both
 // directions (exact fit): design (0, 0) is its lower-left corner, design (width, height) the
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "engine/base/Size.h"
+#include "engine/render/GlProgramStore.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
@@ -29,9 +31,12 @@ class Image;
 class GlRenderBackend : public RenderBackend {
 public:
     // Null, with a log line, when the design size has no area or the shaders or buffers cannot be
-    // made (no current context).
+    // made (no current context). With a program file (and the context's function lookup), the
+    // shader programs are made from the binaries kept there, and compiled and kept there when
+    // missing or refused (see GlProgramStore).
     static std::unique_ptr<GlRenderBackend> create(const Size& designSize, int framebufferWidth,
-                                                   int framebufferHeight);
+                                                   int framebufferHeight, const std::string& programFile = {},
+                                                   GlProgramStore::GetProcAddress getProcAddress = nullptr);
     ~GlRenderBackend() override;
     GlRenderBackend(const GlRenderBackend&) = delete;
     GlRenderBackend& operator=(const GlRenderBackend&) = delete;
@@ -64,12 +69,22 @@ public:
     size_t getDrawCallCount() const { return drawCalls_; }
     // Texture uploads (whole or repeated) since the back end was made.
     size_t getTextureUploadCount() const { return textureUploads_; }
+    // Shader programs made from a stored binary rather than compiled.
+    size_t getProgramsFromStore() const { return programsFromStore_; }
 
 private:
     struct Target;
     struct Context;
+    struct Program {
+        unsigned id = 0;
+        int projection = -1;  // the u_projection uniform
+    };
+    // The program of the shared vertex shader and a fragment shader, from the store or else
+    // compiled (the vertex shader once, into `vertexShader`) and kept in it; an empty program,
+    // with a log line, when it does not compile or link.
+    Program makeProgram(GlProgramStore& store, unsigned& vertexShader, const char* fragmentSource, const char* name);
     GlRenderBackend(const Size& designSize, int framebufferWidth, int framebufferHeight);
-    bool init();
+    bool init(const std::string& programFile, GlProgramStore::GetProcAddress getProcAddress);
     // Binds the texture's GL copy, uploading it first when missing or stale.
     unsigned bindTexture(Texture* texture);
     unsigned uploadTexture(Texture* texture);
@@ -83,17 +98,18 @@ private:
     int framebufferWidth_;
     int framebufferHeight_;
     std::shared_ptr<Context> context_;  // shared with every texture's GL copy
-    unsigned program_ = 0;
+    Program rgbaProgram_;   // for RGBA textures and untextured quads
+    Program alphaProgram_;  // for alpha-only textures
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;  // for untextured quads
-    int projectionUniform_ = -1;
     std::vector<Target> targets_;  // [0] is the default framebuffer
     bool colorMask_[4] = {true, true, true, true};
     bool blendSet_ = false;
     BlendFunc blend_;
     size_t drawCalls_ = 0;
     size_t textureUploads_ = 0;
+    size_t programsFromStore_ = 0;
 };
 
 }  // namespace engine

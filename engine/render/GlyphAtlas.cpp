@@ -71,7 +71,7 @@ bool GlyphAtlas::place(Page& page, int paddedWidth, int paddedHeight, int& x, in
 
 uint32_t GlyphAtlas::openPage()
 {
-    Texture* texture = Texture::create(kPageSize, kPageSize);
+    Texture* texture = Texture::create(kPageSize, kPageSize, PixelFormat::Alpha8);
     if (texture == nullptr) return kNoSlot;
     texture->retain();
     auto freeSlot = std::find_if(pages_.begin(), pages_.end(), [](const Page& page) { return !page.texture; });
@@ -145,14 +145,15 @@ const AtlasGlyph* GlyphAtlas::add(uint32_t faceId, uint32_t glyphIndex, const ui
             fullReported_ = true;
             return nullptr;
         }
-        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-        for (int row = 0; row < height; ++row) {
-            const uint8_t* from = coverage + ptrdiff_t(row) * pitch;
-            uint8_t* to = rgba.data() + size_t(row) * size_t(width) * 4;
-            for (int column = 0; column < width; ++column) std::fill_n(to + column * 4, 4, from[column]);
-        }
         Page& page = pages_[glyph.page];
-        page.texture->updatePixels(x, y, width, height, rgba.data());
+        if (pitch == width) {
+            page.texture->updatePixels(x, y, width, height, coverage);
+        } else {
+            std::vector<uint8_t> rows(size_t(width) * size_t(height));
+            for (int row = 0; row < height; ++row)
+                std::copy_n(coverage + ptrdiff_t(row) * pitch, width, rows.data() + size_t(row) * size_t(width));
+            page.texture->updatePixels(x, y, width, height, rows.data());
+        }
         page.keys.push_back(key);
         page.lastDrawn = frame_;
         glyph.texture = page.texture;

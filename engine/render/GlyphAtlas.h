@@ -1,6 +1,6 @@
 // One shared store of rasterised glyphs for every label: coverage bitmaps packed into atlas pages
-// (textures on the CPU side that a GL back end uploads like any other texture), one entry per
-// (font face at a size, glyph index).
+// (alpha-only textures on the CPU side, one byte a pixel, that a GL back end uploads like any
+// other texture), one entry per (font face at a size, glyph index).
 //
 // The atlas is bounded whatever asks for glyphs: pages have one fixed size, there are at most
 // kMaxPages of them, and a glyph larger than a page is refused. Frames mark the pages they draw
@@ -37,7 +37,7 @@ struct AtlasGlyph {
 class GlyphAtlas {
 public:
     static constexpr int kPageSize = 1024;
-    // The cap: 8 pages of 1024 x 1024 pixels, 32 MB of RGBA on the CPU side.
+    // The cap: 8 pages of 1024 x 1024 pixels, 8 MB on the CPU side.
     static constexpr size_t kMaxPages = 8;
     static constexpr size_t kMaxPixels = kMaxPages * size_t(kPageSize) * size_t(kPageSize);
     // Glyphs are rasterised at this many pixels per em at most; a larger text is drawn from
@@ -52,8 +52,8 @@ public:
 
     // Null when the glyph is not in the atlas (not added yet, or its page was freed).
     const AtlasGlyph* find(uint32_t faceId, uint32_t glyphIndex) const;
-    // Copies an 8-bit coverage bitmap (rows of `pitch` bytes, top first) into a page as white with
-    // premultiplied alpha; a label tints it through its vertex colour. Null, with a log line, when
+    // Copies an 8-bit coverage bitmap (rows of `pitch` bytes, top first) into a page, where it
+    // stands for white with premultiplied alpha; a label tints it through its vertex colour. Null, with a log line, when
     // the bitmap is larger than a page or no page has room this frame. The entry stays valid until
     // the generation changes.
     const AtlasGlyph* add(uint32_t faceId, uint32_t glyphIndex, const uint8_t* coverage, int width, int height,
@@ -72,7 +72,7 @@ public:
     std::vector<Texture*> getPages() const;
     size_t getPageCount() const;
     // Bytes of page pixels held on the CPU side (a GL back end keeps a copy of the same size).
-    size_t getMemoryBytes() const { return getPageCount() * size_t(kPageSize) * size_t(kPageSize) * 4; }
+    size_t getMemoryBytes() const { return getPageCount() * size_t(kPageSize) * size_t(kPageSize); }
     size_t glyphCount() const { return glyphs_.size(); }
     // Page pixels the glyph bitmaps (with their padding) cover.
     size_t getGlyphPixels() const;

@@ -8,8 +8,8 @@
 
 namespace engine {
 
-Texture::Texture(int width, int height, std::vector<uint8_t> pixels)
-    : width_(width), height_(height), pixels_(std::move(pixels))
+Texture::Texture(int width, int height, PixelFormat format, std::vector<uint8_t> pixels)
+    : width_(width), height_(height), format_(format), pixels_(std::move(pixels))
 {
 }
 
@@ -26,30 +26,32 @@ Texture* Texture::createWithImage(const Image& image)
             pixels[i + c] = uint8_t((product + (product >> 8)) >> 8);
         }
     }
-    auto* texture = new Texture(image.getWidth(), image.getHeight(), std::move(pixels));
+    auto* texture = new Texture(image.getWidth(), image.getHeight(), PixelFormat::Rgba8, std::move(pixels));
     texture->autorelease();
     return texture;
 }
 
-Texture* Texture::create(int width, int height)
+Texture* Texture::create(int width, int height, PixelFormat format)
 {
     if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) return nullptr;
-    auto* texture = new Texture(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0));
+    auto* texture = new Texture(width, height, format,
+                                std::vector<uint8_t>(size_t(width) * size_t(height) * bytesPerPixel(format), 0));
     texture->autorelease();
     return texture;
 }
 
-void Texture::updatePixels(int x, int y, int width, int height, const uint8_t* rgba)
+void Texture::updatePixels(int x, int y, int width, int height, const uint8_t* pixels)
 {
     int left = std::max(x, 0);
     int top = std::max(y, 0);
     int right = std::min(x + width, width_);
     int bottom = std::min(y + height, height_);
-    if (rgba == nullptr || left >= right || top >= bottom) return;
-    size_t rowBytes = size_t(right - left) * 4;
+    if (pixels == nullptr || left >= right || top >= bottom) return;
+    const size_t bytesPerPixel = getBytesPerPixel();
+    size_t rowBytes = size_t(right - left) * bytesPerPixel;
     for (int row = top; row < bottom; ++row) {
-        const uint8_t* from = rgba + (size_t(row - y) * size_t(width) + size_t(left - x)) * 4;
-        std::memcpy(pixels_.data() + (size_t(row) * size_t(width_) + size_t(left)) * 4, from, rowBytes);
+        const uint8_t* from = pixels + (size_t(row - y) * size_t(width) + size_t(left - x)) * bytesPerPixel;
+        std::memcpy(pixels_.data() + (size_t(row) * size_t(width_) + size_t(left)) * bytesPerPixel, from, rowBytes);
     }
     ++revision_;
     ChangeTracker::markChanged();

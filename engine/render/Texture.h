@@ -2,7 +2,9 @@
 //
 // Pixels are RGBA8, top row first, with premultiplied alpha (r, g and b already multiplied by a),
 // so a back end blends with (one, one minus source alpha) and filtered edges show no dark fringe.
-// A point is one pixel: the content size equals the pixel size.
+// An alpha-only texture (the glyph atlas's pages) keeps one byte a pixel, its coverage a, and
+// stands for white premultiplied, (a, a, a, a): a quarter of the memory, here and in a back end's
+// copy. A point is one pixel: the content size equals the pixel size.
 //
 // A back end that keeps its own copy (a GL texture) attaches it as TextureBackendData; it lives
 // and dies with the Texture. The revision changes whenever the pixels do, so the back end knows
@@ -25,33 +27,40 @@ public:
     virtual ~TextureBackendData() = default;
 };
 
+enum class PixelFormat { Rgba8, Alpha8 };
+
 class Texture : public Ref {
 public:
     // Autoreleased; null for an empty image. The image's straight alpha is premultiplied here.
     static Texture* createWithImage(const Image& image);
     // Autoreleased, fully transparent; null unless both sides are 1 to Image::kMaxSide.
-    static Texture* create(int width, int height);
+    static Texture* create(int width, int height, PixelFormat format = PixelFormat::Rgba8);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size(float(width_), float(height_)); }
     bool hasPremultipliedAlpha() const { return true; }
+    PixelFormat getPixelFormat() const { return format_; }
+    static constexpr size_t bytesPerPixel(PixelFormat format) { return format == PixelFormat::Alpha8 ? 1 : 4; }
+    size_t getBytesPerPixel() const { return bytesPerPixel(format_); }
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
 
-    // Copies premultiplied RGBA8 rows (top first, `width` pixels each) into the rectangle whose
-    // top-left pixel is (x, y); the part outside the texture is dropped.
-    void updatePixels(int x, int y, int width, int height, const uint8_t* rgba);
+    // Copies rows of pixels in the texture's format (premultiplied RGBA8 or alpha alone; top row
+    // first, `width` pixels each) into the rectangle whose top-left pixel is (x, y); the part
+    // outside the texture is dropped.
+    void updatePixels(int x, int y, int width, int height, const uint8_t* pixels);
     uint64_t getRevision() const { return revision_; }
 
     TextureBackendData* getBackendData() const { return backendData_.get(); }
     void setBackendData(std::unique_ptr<TextureBackendData> data) { backendData_ = std::move(data); }
 
 private:
-    Texture(int width, int height, std::vector<uint8_t> pixels);
+    Texture(int width, int height, PixelFormat format, std::vector<uint8_t> pixels);
 
     int width_;
     int height_;
-    std::vector<uint8_t> pixels_;  // width_ * height_ * 4 bytes
+    PixelFormat format_;
+    std::vector<uint8_t> pixels_;  // width_ * height_ * getBytesPerPixel() bytes
     uint64_t revision_ = 1;
     std::unique_ptr<TextureBackendData> backendData_;
 };

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "support/EngineQueuePump.h"
+#include "support/LoadedLibraries.h"
 #include "support/LocalHttpServer.h"
 
 using engine::EngineThreadQueue;
@@ -81,15 +81,7 @@ protected:
     testsupport::LocalHttpServer server_;
 };
 
-// Whether libcurl is mapped into this process.
-bool curlLoaded()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("libcurl") != std::string::npos) return true;
-    return false;
-}
+bool curlLoaded() { return testsupport::isLibraryLoaded("libcurl"); }
 
 TEST_F(HttpClientTest, LibcurlIsLoadedByTheFirstRequestNotBefore)
 {

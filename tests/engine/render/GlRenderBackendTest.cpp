@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,115 @@ TEST_F(GlRenderBackendTest, TextureIsUploadedAgainOnlyWhenItsPixelsChange)
     renderer_->render();
     EXPECT_EQ(backend_->getTextureUploadCount(), 2u);
     EXPECT_EQ(pixel(4, 4), kGreen);
+}
+
+// An alpha-only texture stands for white premultiplied: drawn stretched (filtered between
+// texels), tinted, at an opacity and in each blend, it gives the very pixels of the RGBA texture
+// holding (a, a, a, a).
+TEST_F(GlRenderBackendTest, AlphaOnlyTextureDrawsTheSamePixelsAsItsRgbaWhite)
+{
+    constexpr int kSide = 16;
+    std::vector<uint8_t> coverage(kSide * kSide);
+    std::vector<uint8_t> white;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        coverage[size_t(i)] = uint8_t((i * 37 + (i / kSide) * 91) % 256);
+        white.insert(white.end(), 4, coverage[size_t(i)]);
+    }
+    engine::Texture* alpha = keep(engine::Texture::create(kSide, kSide, engine::PixelFormat::Alpha8));
+    alpha->updatePixels(0, 0, kSide, kSide, coverage.data());
+    engine::Texture* rgba = keep(engine::Texture::create(kSide, kSide));
+    rgba->updatePixels(0, 0, kSide, kSide, white.data());
+
+    struct Case {
+        const char* name;
+        Color4B vertex;
+        engine::BlendFunc blend;
+    };
+    const Case cases[] = {
+        {"white", {255, 255, 255, 255}, engine::blend::premultiplied},
+        {"tinted at an opacity", engine::premultipliedColor({200, 90, 30}, 170), engine::blend::premultiplied},
+        {"additive", engine::premultipliedColor({10, 250, 128}, 255), engine::blend::additive},
+        {"opaque", engine::premultipliedColor({60, 60, 255}, 200), engine::blend::opaque},
+    };
+    auto frame = [&](engine::Texture* texture, const Case& c) {
+        addClear({0.2f, 0.4f, 0.6f, 1});
+        addQuad(Rect(10.5f, 20.25f, 203.3f, 157.7f), texture, c.vertex, c.blend);
+        renderer_->render();
+        return backend_->readImage(0, 0, 240, 200).getPixels();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> fromRgba = frame(rgba, c);
+        EXPECT_EQ(frame(alpha, c), fromRgba);
+        EXPECT_NE(fromRgba, frame(nullptr, c)) << "the texture shows";
+    }
+}
+
+// Programs kept in a file are made from it at the next start, drawing the very same pixels; a
+// file that is missing, not a store, cut short or from other shaders is compiled past and
+// replaced; one that cannot be written leaves the back end working.
+TEST_F(GlRenderBackendTest, ShaderProgramsComeFromTheProgramFileOnceKept)
+{
+    testsupport::TemporaryFolder folder("gl-program-store-test");
+    engine::Texture* alpha = keep(engine::Texture::create(4, 4, engine::PixelFormat::Alpha8));
+    const std::vector<uint8_t> coverage(16, 200);
+    alpha->updatePixels(0, 0, 4, 4, coverage.data());
+    engine::Texture* red = solidTexture(2, 2, kRed);
+    // A fresh back end on the fixture's context, drawing both kinds of texture.
+    auto draw = [&](const std::string& file, size_t& fromStore) {
+        renderer_ = std::make_unique<engine::Renderer>(
+            engine::GlRenderBackend::create(engine::Size(640, 960), 640, 960, file, engine::SdlGlSurface::getProcAddress));
+        backend_ = static_cast<engine::GlRenderBackend*>(&renderer_->getBackend());
+        addClear({0, 0, 0, 1});
+        addQuad(Rect(0, 0, 32, 32), red);
+        addQuad(Rect(40, 0, 32, 32), alpha, engine::premultipliedColor({30, 120, 250}, 255));
+        renderer_->render();
+        fromStore = backend_->getProgramsFromStore();
+        return backend_->readImage(0, 0, 80, 40).getPixels();
+    };
+    size_t fromStore = 0;
+    const std::vector<uint8_t> compiled = draw("", fromStore);
+    EXPECT_EQ(fromStore, 0u);
+
+    const std::string file = folder.file("cache/gl-programs.bin");
+    const std::string other = folder.file("other.bin");
+    EXPECT_EQ(draw(other, fromStore), compiled);
+    std::ifstream otherStream(other, std::ios::binary);
+    std::string otherBytes((std::istreambuf_iterator<char>(otherStream)), std::istreambuf_iterator<char>());
+    ASSERT_GT(otherBytes.size(), 40u);
+    struct Case {
+        const char* name;
+        std::string contents;  // empty: no file
+    };
+    const Case cases[] = {
+        {"missing", ""},
+        {"not a store", std::string(300, 'x')},
+        {"cut short", otherBytes.substr(0, otherBytes.size() - 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (!c.contents.empty()) {
+            std::filesystem::create_directories(folder.file("cache"));
+            std::ofstream(file, std::ios::binary) << c.contents;
+        }
+        EXPECT_EQ(draw(file, fromStore), compiled);
+        EXPECT_EQ(fromStore, 0u);
+        EXPECT_EQ(draw(file, fromStore), compiled);
+        EXPECT_EQ(fromStore, 2u) << "kept by the start before";
+    }
+
+    // A store made for other shaders (here one whose keys were changed) holds nothing for these.
+    std::string foreign = otherBytes;
+    const size_t keyAt = sizeof("gl-program-store 1\n") - 1 + sizeof(uint32_t);
+    foreign[keyAt] = char(foreign[keyAt] ^ 0x5a);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << foreign;
+    EXPECT_EQ(draw(file, fromStore), compiled);
+    EXPECT_EQ(fromStore, 1u) << "only the program whose key still matches";
+
+    // A file that cannot be written: the back end draws all the same.
+    EXPECT_EQ(draw(folder.file("other.bin/below-a-file"), fromStore), compiled);
+    EXPECT_EQ(fromStore, 0u);
 }
 
 TEST_F(GlRenderBackendTest, ScissorClipsNestedAndRestores)

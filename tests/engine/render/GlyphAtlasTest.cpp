@@ -43,7 +43,7 @@ protected:
 
 // Text is rasterised for the output's pixels per point: the bitmap is FreeType's glyph at the
 // size in pixels, while the quad keeps the glyph's extent in points.
-TEST_F(GlyphAtlasTest, GlyphBitmapIsFreeTypesCoverageAtTheOutputsPixelSizeAsPremultipliedWhite)
+TEST_F(GlyphAtlasTest, GlyphBitmapIsFreeTypesCoverageAtTheOutputsPixelSizeInAnAlphaOnlyPage)
 {
     TextLayout layout;
     ASSERT_TRUE(layout.layout("\xe3\x81\x82", "kiloji.ttf", 36));  // "あ"
@@ -63,6 +63,7 @@ TEST_F(GlyphAtlasTest, GlyphBitmapIsFreeTypesCoverageAtTheOutputsPixelSizeAsPrem
         EXPECT_FLOAT_EQ(glyph.size.width * scale, float(bitmap.width));
         EXPECT_FLOAT_EQ(glyph.size.height * scale, float(bitmap.rows));
         EXPECT_FLOAT_EQ(glyph.position.x * scale, float(slot->bitmap_left));
+        ASSERT_EQ(glyph.texture->getPixelFormat(), engine::PixelFormat::Alpha8);
         const std::vector<uint8_t>& pixels = glyph.texture->getPixels();
         const int pageWidth = glyph.texture->getPixelsWide();
         const int left = int(glyph.textureRect.origin.x);
@@ -71,9 +72,8 @@ TEST_F(GlyphAtlasTest, GlyphBitmapIsFreeTypesCoverageAtTheOutputsPixelSizeAsPrem
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             for (unsigned column = 0; column < bitmap.width; ++column) {
                 uint8_t coverage = bitmap.buffer[row * unsigned(bitmap.pitch) + column];
-                size_t at = (size_t(top + int(row)) * size_t(pageWidth) + size_t(left + int(column))) * 4;
-                for (size_t channel = 0; channel < 4; ++channel)
-                    ASSERT_EQ(pixels[at + channel], coverage) << row << "," << column;
+                size_t at = size_t(top + int(row)) * size_t(pageWidth) + size_t(left + int(column));
+                ASSERT_EQ(pixels[at], coverage) << row << "," << column;
                 inked += coverage > 0;
             }
         }
@@ -159,7 +159,7 @@ TEST_F(GlyphAtlasTest, HugeTextStaysWithinTheCapAndLaterTextStillGetsItsGlyphs)
         EXPECT_NEAR(glyph.size.height, glyph.textureRect.size.height * 4096 / GlyphAtlas::kMaxEmPixels, 1);
     }
     EXPECT_EQ(atlas.getPageCount(), GlyphAtlas::kMaxPages);
-    EXPECT_EQ(atlas.getMemoryBytes(), GlyphAtlas::kMaxPixels * 4);
+    EXPECT_EQ(atlas.getMemoryBytes(), GlyphAtlas::kMaxPixels);
 
     atlas.endFrame();
     TextLayout text;

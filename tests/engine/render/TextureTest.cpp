@@ -78,6 +78,18 @@ TEST(Texture, UpdatePixelsClipsToTheTextureAndBumpsTheRevision)
     size_t nonZero = 0;
     for (uint8_t byte : pixels) nonZero += byte != 0;
     EXPECT_EQ(nonZero, 4u);
+
+    // Alpha-only: one byte a pixel, rows clipped the same way. A 3 x 2 block at (-1, 3) keeps the
+    // two right-hand pixels of its first row.
+    Texture* alpha = Texture::create(4, 4, engine::PixelFormat::Alpha8);
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_EQ(alpha->getPixels().size(), 16u);
+    std::vector<uint8_t> coverage = {10, 20, 30, 40, 50, 60};
+    alpha->updatePixels(-1, 3, 3, 2, coverage.data());
+    std::vector<uint8_t> expected(16, 0);
+    expected[3 * 4 + 0] = 20;
+    expected[3 * 4 + 1] = 30;
+    EXPECT_EQ(alpha->getPixels(), expected);
     EXPECT_EQ(Texture::create(0, 4), nullptr);
     EXPECT_EQ(Texture::create(4097, 4), nullptr);
     engine::AutoreleasePool::getInstance().drain();
