@@ -67,21 +67,9 @@ engine::Label* MessagePane::addParagraph(const std::string& text, bool noScroll)
         msgContainer_->setContentSize(engine::Size(metrics_.containerWidth, size.height + placement.grow));
         scrollBar_->setReSize();
         scView_->setContentOffset(engine::Vec2(0, offY - placement.grow), false);
-        if (placement.grow != 0) {
-            // After a frame has been drawn the older paragraphs are out of the cache and far apart
-            // in memory: asking for those a few places ahead lets their loads overlap.
-            constexpr size_t kAhead = 8;
-            for (size_t i = 0; i < labels.size(); ++i) {
-                if (i + kAhead < labels.size()) {
-                    const char* ahead = reinterpret_cast<const char*>(labels[i + kAhead]);
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(ahead + 64);
-                }
-                engine::Node* older = labels[i];
-                if (older == label) continue;
-                older->setPosition(older->getPositionX(), older->getPositionY() + placement.grow);
-            }
-        }
+        // Every paragraph moves up by the growth, the new one included, which is then put where
+        // it belongs.
+        msgContainer_->moveChildrenBy(engine::Vec2(0, placement.grow));
         label->setPosition(0, placement.top);
     }
     msgNextY_ = placement.nextY;

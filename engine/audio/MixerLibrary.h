@@ -2,7 +2,9 @@
 // built with (FluidSynth with GLib and JACK, modplug, FLAC, Opus, Vorbis, ...), about forty
 // libraries whose load would otherwise be paid by every start before the first screen. preload()
 // loads it on a worker thread while the engine starts; the first sound waits for that load, or
-// loads it itself when nothing preloaded it. Only the calls the SDL2_mixer back end makes are
+// loads it itself when nothing preloaded it. (The dynamic loader admits one load or symbol look-up
+// at a time in the whole process, so a thread that loads libraries meanwhile, as the GL surface's
+// set-up does, still waits for part of it.) Only the calls the SDL2_mixer back end makes are
 // looked up. Never unloaded.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -230,6 +231,16 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
         if (arguments) error("hostsave takes no argument");
         else if (hooks_.hostRecord && hooks_.hostRecord(bytes)) out << hex(bytes) << std::endl;
         else out << "none" << std::endl;
+        return true;
+    }
+
+    if (command == "cputime") {
+        // The engine thread's own CPU: a benchmark brackets commands with it, so the pipe, the
+        // reading of lines and every other thread stay out of what it measures.
+        timespec now{};
+        if (arguments) error("cputime takes no argument");
+        else if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) error("cputime: the thread's CPU clock cannot be read");
+        else out << int64_t(now.tv_sec) * 1000000000 + now.tv_nsec << std::endl;
         return true;
     }
 

@@ -4,9 +4,9 @@
 // loop; what lives outside the engine (the host, the game's own state, the reload) comes in
 // through hooks.
 //
-// Output is only what the commands print: a dump line, the host's record, or a line starting with
-// "error:". After the director has been asked to end no frame runs; dump and hostsave still
-// answer and every other command prints "error: ended".
+// Output is only what the commands print: a dump line, the host's record, the engine thread's CPU
+// time, or a line starting with "error:". After the director has been asked to end no frame
+// runs; dump, hostsave and cputime still answer and every other command prints "error: ended".
 #pragma once
 
 #include <cstdint>

@@ -80,6 +80,7 @@ Node::~Node()
     std::vector<Node*> children;
     children.swap(children_);
     for (Node* child : children) {
+        child->takeMoveOfChildren();
         child->parent_ = nullptr;
         child->release();
     }
@@ -110,7 +111,10 @@ void Node::addChild(Node* child, int localZOrder)
     }
     child->retain();
     child->parent_ = this;
-    insertChild(child, localZOrder);
+    // Moves made before it arrived are not its own.
+    child->moveTakenX_ = childrenMoveX_;
+    child->moveTakenY_ = childrenMoveY_;
+    insertChild(child, localZOrder, true);
     if (cascadeOpacity_) child->updateDisplayedOpacity(displayedOpacity_);
     if (cascadeColor_) child->updateDisplayedColor(displayedColor_);
     if (running_) {
@@ -139,16 +143,17 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name)
     addChild(child, localZOrder);
 }
 
-void Node::insertChild(Node* child, int localZOrder)
+void Node::insertChild(Node* child, int localZOrder, bool arriving)
 {
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = ++nextOrderOfArrival;
     // The newest arrival goes after every sibling with the same z-order.
     auto position = std::upper_bound(children_.begin(), children_.end(), localZOrder,
                                      [](int z, const Node* sibling) { return z < sibling->localZOrder_; });
+    const bool last = position == children_.end();
     children_.insert(position, child);
     ++childOrderRevision;
-    descendantsChanged();
+    descendantsChanged(arriving && last ? Change::ChildAppended : Change::Edited);
 }
 
 void Node::detachChild(Node* child, bool cleanup)
@@ -162,9 +167,10 @@ void Node::detachChild(Node* child, bool cleanup)
     auto found = std::find(children_.begin(), children_.end(), child);
     if (found == children_.end() || child->parent_ != this) return;
     children_.erase(found);
+    child->takeMoveOfChildren();
     child->parent_ = nullptr;
     ++childOrderRevision;
-    descendantsChanged();
+    descendantsChanged(Change::Edited);
     if (cascadeOpacity_) child->updateDisplayedOpacity(255);
     if (cascadeColor_) child->updateDisplayedColor(colors::white);
     // Deferred: whoever removed it may still be running code of it in this step.
@@ -224,7 +230,7 @@ void Node::reorderChild(Node* child, int localZOrder)
 {
     if (!child || child->parent_ != this) return;
     children_.erase(std::find(children_.begin(), children_.end(), child));
-    insertChild(child, localZOrder);
+    insertChild(child, localZOrder, false);
 }
 
 void Node::setLocalZOrder(int localZOrder)
@@ -243,9 +249,26 @@ void Node::setUserObject(Ref* userObject)
 
 void Node::setPosition(const Vec2& position)
 {
-    if (position == position_) return;
+    if (position == getPosition()) return;
     position_ = position;
     geometryChanged();
+}
+
+void Node::moveChildrenBy(const Vec2& offset)
+{
+    if (offset == Vec2()) return;
+    childrenMoveX_ += offset.x;
+    childrenMoveY_ += offset.y;
+    if (!children_.empty()) descendantsChanged(Change::ChildrenMoved);
+}
+
+void Node::takeParentMove() const
+{
+    // One rounding to float, as one setPosition of the moved value would have.
+    position_.x = static_cast<float>(position_.x + (parent_->childrenMoveX_ - moveTakenX_));
+    position_.y = static_cast<float>(position_.y + (parent_->childrenMoveY_ - moveTakenY_));
+    moveTakenX_ = parent_->childrenMoveX_;
+    moveTakenY_ = parent_->childrenMoveY_;
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint)
@@ -374,7 +397,7 @@ void Node::setCascadeColorEnabled(bool enabled)
 void Node::geometryChanged()
 {
     // The parent's stamp marks the change for the frame loop as well.
-    if (parent_) parent_->descendantsChanged();
+    if (parent_) parent_->descendantsChanged(Change::Edited);
     else ChangeTracker::markChanged();
 }
 
@@ -389,15 +412,35 @@ uint64_t Node::getDescendantsRevision() const
     return descendantsRevision_;
 }
 
-void Node::descendantsChanged()
+uint64_t Node::getChildrenEditRevision() const
+{
+    latestRevisionRead = true;
+    return childrenEditRevision_;
+}
+
+Vec2 Node::getChildrenMove() const
+{
+    return Vec2(static_cast<float>(childrenMoveX_), static_cast<float>(childrenMoveY_));
+}
+
+void Node::descendantsChanged(Change change)
 {
     ChangeTracker::markChanged();
+    const bool edited = change == Change::Edited;
     // The latest stamp went up this node's whole chain when it was handed out (any later change
     // of the chain itself took a new one). Moving many children in one step so costs one walk.
-    if (descendantsRevision_ == nextRevision && !latestRevisionRead) return;
+    if (descendantsRevision_ == nextRevision && (!edited || childrenEditRevision_ == nextRevision) &&
+        !latestRevisionRead)
+        return;
     const uint64_t revision = ++nextRevision;
     latestRevisionRead = false;
-    for (Node* node = this; node; node = node->parent_) node->descendantsRevision_ = revision;
+    descendantsRevision_ = revision;
+    if (edited) childrenEditRevision_ = revision;
+    // Whatever changed below a child, for its ancestors that child's subtree changed.
+    for (Node* node = parent_; node; node = node->parent_) {
+        node->descendantsRevision_ = revision;
+        node->childrenEditRevision_ = revision;
+    }
 }
 
 Rect Node::getBoundingBox() const
@@ -410,7 +453,7 @@ AffineTransform Node::getNodeToParentTransform() const
     // parent point = origin + R * S * K * (point - anchor): skew, then scale, then rotation
     // (clockwise) about the anchor point, which lands on the position.
     Vec2 anchor = getAnchorPointInPoints();
-    Vec2 origin = position_;
+    Vec2 origin = getPosition();
     if (ignoreAnchorPointForPosition_) origin += anchor;
     // Unrotated nodes (nearly all of them) skip the trigonometry: the transform is asked for
     // every child of a scrolled container each frame, to see which ones are in view.

@@ -89,11 +89,19 @@ public:
     // ignored for positioning, as scenes and layers do).
     virtual void setPosition(const Vec2& position);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
-    const Vec2& getPosition() const { return position_; }
-    float getPositionX() const { return position_.x; }
-    float getPositionY() const { return position_.y; }
-    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
-    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+    const Vec2& getPosition() const
+    {
+        takeMoveOfChildren();
+        return position_;
+    }
+    float getPositionX() const { return getPosition().x; }
+    float getPositionY() const { return getPosition().y; }
+    void setPositionX(float x) { setPosition(Vec2(x, getPosition().y)); }
+    void setPositionY(float y) { setPosition(Vec2(getPosition().x, y)); }
+    // Moves every child by `offset`, as setPosition(getPosition() + offset) on each would, at the
+    // cost of one move: each child takes it when its position is next read. A column that grows
+    // at the bottom moves all it holds up on every growth. Overrides of setPosition are not called.
+    void moveChildrenBy(const Vec2& offset);
     // In units of the content size: (0, 0) lower left, (1, 1) upper right.
     virtual void setAnchorPoint(const Vec2& anchorPoint);
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
@@ -147,6 +155,12 @@ public:
     // reordered anywhere below. Stamps are unique for the process, so equal stamps mean nothing
     // below has changed; a parent that caches its children's bounds checks it.
     uint64_t getDescendantsRevision() const;
+    // The same, except that it keeps still while the only changes are children arriving at the
+    // end of the drawing order and moveChildrenBy: a cache of the children's bounds that is
+    // kept relative to getChildrenMove() and takes new arrivals on stays good while it holds.
+    uint64_t getChildrenEditRevision() const;
+    // What moveChildrenBy has moved the children by in all.
+    Vec2 getChildrenMove() const;
     AffineTransform getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const;
     // To the space of the root of this node's tree (the scene when attached to one).
@@ -215,13 +229,22 @@ protected:
     Node();
 
 private:
-    void insertChild(Node* child, int localZOrder);
+    // `arriving`: a child new to this node (not a reorder).
+    void insertChild(Node* child, int localZOrder, bool arriving);
     void detachChild(Node* child, bool cleanup);
     void childrenSnapshot(std::vector<Node*>& snapshot) const;
     // The node's own geometry changed: new stamps for its ancestors.
     void geometryChanged();
     // This node's children changed: new stamps for it and its ancestors.
-    void descendantsChanged();
+    enum class Change { Edited, ChildAppended, ChildrenMoved };
+    void descendantsChanged(Change change);
+    // Brings position_ up to date with the parent's moveChildrenBy calls since it was last read.
+    void takeMoveOfChildren() const
+    {
+        if (parent_ && (parent_->childrenMoveX_ != moveTakenX_ || parent_->childrenMoveY_ != moveTakenY_))
+            takeParentMove();
+    }
+    void takeParentMove() const;
 
     // What a step touches on every node it moves comes first, so that moving a long column of
     // nodes reads one cache line of each rather than two.
@@ -229,7 +252,7 @@ private:
     std::vector<Node*> children_;  // retained; sorted by (localZOrder_, orderOfArrival_)
     int localZOrder_ = 0;
     unsigned orderOfArrival_ = 0;
-    Vec2 position_;
+    mutable Vec2 position_;
     Vec2 anchorPoint_;
     Size contentSize_;
     bool ignoreAnchorPointForPosition_ = false;
@@ -240,6 +263,14 @@ private:
     float skewY_ = 0;
     bool visible_ = true;
     uint64_t descendantsRevision_ = 0;
+    uint64_t childrenEditRevision_ = 0;
+    // What moveChildrenBy has moved the children by since this node was made, and what of the
+    // parent's total this node's position_ already holds. Doubles, so that the totals of many
+    // whole-point moves stay exact.
+    double childrenMoveX_ = 0;
+    double childrenMoveY_ = 0;
+    mutable double moveTakenX_ = 0;
+    mutable double moveTakenY_ = 0;
 
     uint8_t realOpacity_ = 255;
     uint8_t displayedOpacity_ = 255;

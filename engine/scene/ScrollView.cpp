@@ -419,30 +419,42 @@ void ScrollView::visitContainer(Renderer& renderer, const AffineTransform& viewT
     if (!container_->isVisible()) return;
     AffineTransform containerToWorld = container_->getNodeToParentTransform().then(viewToWorld);
     const auto& children = container_->getChildren();
-    if (cullContainer_ != container_ || cullRevision_ != container_->getDescendantsRevision()) {
-        constexpr float kInfinity = std::numeric_limits<float>::infinity();
-        cullChildren_.assign(children.begin(), children.end());
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    // Boxes are kept in the space the children had when the list was built; moves of all the
+    // children since then move the view the other way instead.
+    auto addBox = [&](Node* child, const Vec2& sinceBuilt) {
+        Rect bounds;
+        if (subtreeBounds(child, child->getNodeToParentTransform(), bounds))
+            cullBoxes_.push_back({bounds.getMinX() - sinceBuilt.x, bounds.getMinY() - sinceBuilt.y,
+                                  bounds.getMaxX() - sinceBuilt.x, bounds.getMaxY() - sinceBuilt.y});
+        else
+            cullBoxes_.push_back({-kInfinity, -kInfinity, kInfinity, kInfinity});
+        cullChildren_.push_back(child);
+        if (child->getLocalZOrder() < 0) ++cullBehind_;
+    };
+    if (cullContainer_ != container_ || cullRevision_ != container_->getChildrenEditRevision() ||
+        children.size() < cullChildren_.size()) {
+        cullChildren_.clear();
         cullBoxes_.clear();
         cullBoxes_.reserve(children.size());
         cullBehind_ = 0;
-        for (Node* child : children) {
-            Rect bounds;
-            if (subtreeBounds(child, child->getNodeToParentTransform(), bounds))
-                cullBoxes_.push_back({bounds.getMinX(), bounds.getMinY(), bounds.getMaxX(), bounds.getMaxY()});
-            else
-                cullBoxes_.push_back({-kInfinity, -kInfinity, kInfinity, kInfinity});
-            if (child->getLocalZOrder() < 0) ++cullBehind_;
-        }
+        cullMove_ = container_->getChildrenMove();
+        for (Node* child : children) addBox(child, Vec2());
         cullContainer_ = container_;
-        cullRevision_ = container_->getDescendantsRevision();
+        cullRevision_ = container_->getChildrenEditRevision();
+    } else if (children.size() > cullChildren_.size()) {
+        // Nothing but arrivals at the end since the list was built.
+        const Vec2 sinceBuilt = container_->getChildrenMove() - cullMove_;
+        for (size_t i = cullChildren_.size(); i < children.size(); ++i) addBox(children[i], sinceBuilt);
     }
+    const Vec2 moved = container_->getChildrenMove() - cullMove_;
     // The view in the container's space; under a rotation its bounding box, which can only let
     // more children through. A flattened container shows nothing that has an area.
     const AffineTransform& t = containerToWorld;
     const bool flat = t.a * t.d - t.b * t.c == 0;
     const Rect view = t.inverted().apply(worldView);
-    const float viewMinX = view.getMinX(), viewMinY = view.getMinY();
-    const float viewMaxX = view.getMaxX(), viewMaxY = view.getMaxY();
+    const float viewMinX = view.getMinX() - moved.x, viewMinY = view.getMinY() - moved.y;
+    const float viewMaxX = view.getMaxX() - moved.x, viewMaxY = view.getMaxY() - moved.y;
     auto visitIfSeen = [&](size_t i) {
         const CullBox& box = cullBoxes_[i];
         const bool unbounded = std::isinf(box.minX);

@@ -159,10 +159,11 @@ private:
     bool decelerating_ = false;
 
     // The container's children in drawing order with their subtree bounds in the container's
-    // space, kept while nothing below the container changes (its descendants' revision), so a
-    // frame finds the children in view without touching the ones outside it. A child whose
-    // subtree has no area is visited whatever the view (it may draw without a size): its box
-    // is unbounded.
+    // space, kept while nothing below the container changes but arrivals at the end and moves of
+    // all the children (its children-edit revision), so a frame finds the children in view
+    // without touching the ones outside it, and a column that grows by one child a step costs
+    // one box a step. A child whose subtree has no area is visited whatever the view (it may
+    // draw without a size): its box is unbounded.
     struct CullBox {
         float minX, minY, maxX, maxY;
     };
@@ -171,6 +172,7 @@ private:
     size_t cullBehind_ = 0;  // entries before the container's own draw (z-order < 0)
     const Node* cullContainer_ = nullptr;
     uint64_t cullRevision_ = 0;
+    Vec2 cullMove_;  // the container's getChildrenMove() when the boxes were measured
 };
 
 }  // namespace engine

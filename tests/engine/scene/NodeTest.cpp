@@ -401,3 +401,54 @@ TEST_F(NodeTest, UserObjectIsRetainedUntilReplaced)
 }
 
 }  // namespace
+
+TEST_F(NodeTest, MovingAllChildrenAtOnceActsAsMovingEachOfThem)
+{
+    Node* column = Node::create();
+    scene_->addChild(column);
+    Node* top = Node::create();
+    top->setContentSize(engine::Size(10, 10));
+    top->setPosition(0, 10.5f);
+    Node* bottom = Node::create();
+    bottom->setPosition(5, 20);
+    column->addChild(top);
+    column->addChild(bottom);
+
+    const uint64_t before = column->getDescendantsRevision();
+    column->moveChildrenBy(Vec2(0, 50));
+    EXPECT_NE(column->getDescendantsRevision(), before);
+    Node* arrival = Node::create();
+    column->addChild(arrival);
+    column->moveChildrenBy(Vec2(1, 2));
+
+    EXPECT_EQ(top->getPosition(), Vec2(1, 62.5f));
+    EXPECT_EQ(bottom->getPosition(), Vec2(6, 72));
+    EXPECT_EQ(arrival->getPosition(), Vec2(1, 2)) << "only moves made after it arrived";
+    EXPECT_EQ(top->getBoundingBox().origin, Vec2(1, 62.5f));
+    expectNear(top->convertToWorldSpace(Vec2()), Vec2(1, 62.5f));
+
+    // A removed child keeps where the moves left it, and moves its new parent made earlier are
+    // not its own.
+    bottom->retain();
+    column->removeChild(bottom);
+    column->moveChildrenBy(Vec2(0, 100));
+    Node* other = Node::create();
+    other->moveChildrenBy(Vec2(7, 7));
+    other->addChild(bottom);
+    bottom->release();
+    EXPECT_EQ(bottom->getPosition(), Vec2(6, 72));
+
+    // A position set after a move is taken as it is, and later moves add to it.
+    arrival->setPosition(0, 0);
+    EXPECT_EQ(arrival->getPosition(), Vec2(0, 0));
+    column->moveChildrenBy(Vec2(0, 3));
+    EXPECT_EQ(arrival->getPosition(), Vec2(0, 3));
+
+    // Many whole-point moves add up exactly as many single moves would.
+    float expectedY = top->getPositionY();
+    for (int i = 0; i < 10000; ++i) {
+        column->moveChildrenBy(Vec2(0, 37));
+        expectedY += 37;
+    }
+    EXPECT_EQ(top->getPositionY(), expectedY);
+}

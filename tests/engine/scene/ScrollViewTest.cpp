@@ -361,6 +361,8 @@ TEST_F(ScrollViewTest, AChildLeftOutOfAFrameIsDrawnOnceAChangeBelowTheContainerB
         {"widened", left, [](Box* box, Box*) { box->setContentSize(Size(200, 100)); }, 2},
         {"its child moved", above, [](Box*, Box* inner) { inner->setPosition(0, -300); }, 2},
         {"its child added", above, [](Box* box, Box*) { box->addChild(Box::create(0, -200, 10, 10)); }, 3},
+        {"all the container's children moved", above,
+         [this](Box*, Box*) { content_->moveChildrenBy(Vec2(0, -350)); }, 2},
     };
     engine::Renderer renderer(std::make_unique<ClipRecordingBackend>());
     auto& backend = static_cast<ClipRecordingBackend&>(renderer.getBackend());
@@ -397,6 +399,15 @@ TEST_F(ScrollViewTest, AChildLeftOutOfAFrameIsDrawnOnceAChangeBelowTheContainerB
     EXPECT_EQ(quadsDrawn(), 2u);
     ASSERT_EQ(backend.getDraws().size(), 1u);
     EXPECT_FLOAT_EQ(backend.getDraws()[0].quads[0].bottomLeft.position.y, 200 + 200);  // the reordered box first
+
+    // A column moved out of view, then a child arriving in view: the arrival is measured where
+    // it is, the others where the move took them.
+    content_->moveChildrenBy(Vec2(0, 1000));
+    EXPECT_EQ(quadsDrawn(), 0u);
+    content_->addChild(Box::create(0, 100, 50, 50));
+    EXPECT_EQ(quadsDrawn(), 1u);
+    content_->moveChildrenBy(Vec2(0, -1000));
+    EXPECT_EQ(quadsDrawn(), 2u) << "the two older boxes come back; the arrival leaves";
 }
 
 TEST_F(ScrollViewTest, ReplacingTheContainerAnchorsItAtItsLowerLeftCorner)

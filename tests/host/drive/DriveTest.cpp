@@ -111,6 +111,19 @@ TEST(Drive, ErrorsAreLinesOfTheirOwnAndTheDriverGoesOn)
     EXPECT_EQ(run.lines[5].size(), 128u) << run.lines[5];
 }
 
+TEST(Drive, CpuTimeIsTheEngineThreadsOwnAndGrowsWithTheWorkBetween)
+{
+    const DriveRun run = drive("cputime\ncputime\nframes 120\ncputime\ncputime extra\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 4u) << run.errors;
+    const long long first = std::stoll(run.lines[0]), second = std::stoll(run.lines[1]);
+    const long long third = std::stoll(run.lines[2]);
+    EXPECT_GT(first, 0);
+    EXPECT_GE(second, first);
+    EXPECT_GT(third - second, second - first) << "120 frames cost more than reading one line";
+    EXPECT_EQ(run.lines[3], "error: cputime takes no argument");
+}
+
 TEST(Drive, ScreenshotIsAPngOfTheDesignSizeShowingTheScreen)
 {
     testsupport::TemporaryFolder folder("drive-shot");
