@@ -8,7 +8,7 @@
 
 namespace engine {
 
-Texture::Texture(int width, int height, PixelFormat format, std::vector<uint8_t> pixels)
+Texture::Texture(int width, int height, PixelFormat format, Pixels pixels)
     : width_(width), height_(height), format_(format), pixels_(std::move(pixels))
 {
 }
@@ -16,7 +16,7 @@ Texture::Texture(int width, int height, PixelFormat format, std::vector<uint8_t>
 Texture* Texture::createWithImage(const Image& image)
 {
     if (image.isEmpty()) return nullptr;
-    std::vector<uint8_t> pixels = image.getPixels();
+    Pixels pixels(image.getPixels().begin(), image.getPixels().end());
     for (size_t i = 0; i < pixels.size(); i += 4) {
         unsigned alpha = pixels[i + 3];
         if (alpha == 255) continue;
@@ -35,7 +35,7 @@ Texture* Texture::create(int width, int height, PixelFormat format)
 {
     if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) return nullptr;
     auto* texture = new Texture(width, height, format,
-                                std::vector<uint8_t>(size_t(width) * size_t(height) * bytesPerPixel(format), 0));
+                                Pixels(size_t(width) * size_t(height) * bytesPerPixel(format)));
     texture->autorelease();
     return texture;
 }

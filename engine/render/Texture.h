@@ -17,6 +17,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Size.h"
+#include "engine/base/ZeroedAllocator.h"
 
 namespace engine {
 
@@ -31,6 +32,9 @@ enum class PixelFormat { Rgba8, Alpha8 };
 
 class Texture : public Ref {
 public:
+    // Zeroed by calloc: the rows of a fresh texture nothing has written take no memory.
+    using Pixels = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
     // Autoreleased; null for an empty image. The image's straight alpha is premultiplied here.
     static Texture* createWithImage(const Image& image);
     // Autoreleased, fully transparent; null unless both sides are 1 to Image::kMaxSide.
@@ -43,7 +47,7 @@ public:
     PixelFormat getPixelFormat() const { return format_; }
     static constexpr size_t bytesPerPixel(PixelFormat format) { return format == PixelFormat::Alpha8 ? 1 : 4; }
     size_t getBytesPerPixel() const { return bytesPerPixel(format_); }
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    const Pixels& getPixels() const { return pixels_; }
 
     // Copies rows of pixels in the texture's format (premultiplied RGBA8 or alpha alone; top row
     // first, `width` pixels each) into the rectangle whose top-left pixel is (x, y); the part
@@ -55,12 +59,12 @@ public:
     void setBackendData(std::unique_ptr<TextureBackendData> data) { backendData_ = std::move(data); }
 
 private:
-    Texture(int width, int height, PixelFormat format, std::vector<uint8_t> pixels);
+    Texture(int width, int height, PixelFormat format, Pixels pixels);
 
     int width_;
     int height_;
     PixelFormat format_;
-    std::vector<uint8_t> pixels_;  // width_ * height_ * getBytesPerPixel() bytes
+    Pixels pixels_;  // width_ * height_ * getBytesPerPixel() bytes
     uint64_t revision_ = 1;
     std::unique_ptr<TextureBackendData> backendData_;
 };

@@ -64,7 +64,7 @@ TEST_F(GlyphAtlasTest, GlyphBitmapIsFreeTypesCoverageAtTheOutputsPixelSizeInAnAl
         EXPECT_FLOAT_EQ(glyph.size.height * scale, float(bitmap.rows));
         EXPECT_FLOAT_EQ(glyph.position.x * scale, float(slot->bitmap_left));
         ASSERT_EQ(glyph.texture->getPixelFormat(), engine::PixelFormat::Alpha8);
-        const std::vector<uint8_t>& pixels = glyph.texture->getPixels();
+        const engine::Texture::Pixels& pixels = glyph.texture->getPixels();
         const int pageWidth = glyph.texture->getPixelsWide();
         const int left = int(glyph.textureRect.origin.x);
         const int top = int(glyph.textureRect.origin.y);

@@ -58,7 +58,7 @@ TEST(Texture, PixelsArePremultipliedAndSizeIsInPixels)
     EXPECT_EQ(texture->getPixelsHigh(), 2);
     EXPECT_EQ(texture->getContentSize(), engine::Size(3, 2));
     EXPECT_TRUE(texture->hasPremultipliedAlpha());
-    const std::vector<uint8_t>& pixels = texture->getPixels();
+    const Texture::Pixels& pixels = texture->getPixels();
     ASSERT_EQ(pixels.size(), 24u);
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{128, 64, 0, 128}));
     engine::AutoreleasePool::getInstance().drain();
@@ -73,7 +73,7 @@ TEST(Texture, UpdatePixelsClipsToTheTextureAndBumpsTheRevision)
     std::vector<uint8_t> block = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
     texture->updatePixels(3, 3, 2, 2, block.data());
     EXPECT_GT(texture->getRevision(), revision);
-    const std::vector<uint8_t>& pixels = texture->getPixels();
+    const Texture::Pixels& pixels = texture->getPixels();
     EXPECT_EQ(pixels[(3 * 4 + 3) * 4], 1);
     size_t nonZero = 0;
     for (uint8_t byte : pixels) nonZero += byte != 0;
@@ -86,7 +86,7 @@ TEST(Texture, UpdatePixelsClipsToTheTextureAndBumpsTheRevision)
     ASSERT_EQ(alpha->getPixels().size(), 16u);
     std::vector<uint8_t> coverage = {10, 20, 30, 40, 50, 60};
     alpha->updatePixels(-1, 3, 3, 2, coverage.data());
-    std::vector<uint8_t> expected(16, 0);
+    Texture::Pixels expected(16);
     expected[3 * 4 + 0] = 20;
     expected[3 * 4 + 1] = 30;
     EXPECT_EQ(alpha->getPixels(), expected);
