@@ -192,8 +192,8 @@ idle_small=$(idle_frame small)
 idle_large=$(idle_frame large)
 
 # In turns: round trips, touches on no control (the top right corner, outside the pane: the
-# dispatch alone, every listener asked and none taking it), then taps, each followed by untimed
-# frames.
+# dispatch alone, every listener asked and none taking it; each batch less the round trip just
+# before it), then taps, each followed by untimed frames.
 run_start_ns=$(now_ns)
 engine_cpu() {
     send large cputime
@@ -201,12 +201,18 @@ engine_cpu() {
     echo "$line"
 }
 others_start=$(( $(cpu_ns large) - $(engine_cpu) ))
+# Touches go in batches: one costs about as much as a read of the engine thread's clock, so one at
+# a time the figure would be mostly that read's own scatter.
+TOUCH_BATCH=10
+touches=()
+for (( i = 0; i < TOUCH_BATCH; ++i )); do touches+=("touch 630 950"); done
 declare -A trip_costs touch_costs tap_costs
 for name in small large; do trip_costs[$name]=""; touch_costs[$name]=""; tap_costs[$name]=""; done
 for (( n = 0; n < TAPS; ++n )); do
     for name in small large; do
-        trip_costs[$name]+="$(engine_timed "$name")"$'\n'
-        touch_costs[$name]+="$(engine_timed "$name" "touch 630 950")"$'\n'
+        trip_last=$(engine_timed "$name")
+        trip_costs[$name]+="$trip_last"$'\n'
+        touch_costs[$name]+="$(( ($(engine_timed "$name" "${touches[@]}") - trip_last) / TOUCH_BATCH ))"$'\n'
     done
 done
 for (( n = 0; n < TAPS; ++n )); do
@@ -218,7 +224,7 @@ done
 declare -A trip touch tap
 for name in small large; do
     trip[$name]=$(printf '%s' "${trip_costs[$name]}" | median)
-    touch[$name]=$(printf '%s' "${touch_costs[$name]}" | median_less "${trip[$name]}")
+    touch[$name]=$(printf '%s' "${touch_costs[$name]}" | median_less 0)
     tap[$name]=$(printf '%s' "${tap_costs[$name]}" | median_less "${trip[$name]}")
 done
 others_ns=$(( $(cpu_ns large) - $(engine_cpu) - others_start ))
