@@ -203,7 +203,7 @@ engine_cpu() {
 others_start=$(( $(cpu_ns large) - $(engine_cpu) ))
 # Touches go in batches: one costs about as much as a read of the engine thread's clock, so one at
 # a time the figure would be mostly that read's own scatter.
-TOUCH_BATCH=10
+TOUCH_BATCH=50
 touches=()
 for (( i = 0; i < TOUCH_BATCH; ++i )); do touches+=("touch 630 950"); done
 declare -A trip_costs touch_costs tap_costs
@@ -235,7 +235,7 @@ wait || true
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "whole process, driver on a generated story, LP_NUM_THREADS=0, 640 x 960"
 echo "start to first paragraph on screen: $start_ms ms"
-echo "resident memory after start: $(( rss_start / 1024 )) MB"
+echo "resident memory after start: $(awk -v k="$rss_start" 'BEGIN { printf "%.1f", k / 1024 }') MB ($rss_start kB)"
 echo "CPU per still frame: ${idle_small} us at 10 paragraphs, ${idle_large} us at $N"
 echo "CPU per touch on no control (dispatch alone): ${touch[small]} us at 10 paragraphs," \
     "${touch[large]} us at $N (x$(ratio "${touch[large]}" "${touch[small]}"))"
