@@ -1,11 +1,11 @@
 #include "engine/render/FontCache.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -35,39 +35,59 @@ struct FontCache::Library {
     }
 };
 
-// The whole file stays in memory: FreeType reads a memory face's tables lazily, for as long as
-// any face made from it lives.
-// A font file's bytes for FreeType: the file mapped read-only where it can be, so only the
-// parts a layout reads (the tables and the glyphs drawn) take memory and nothing is read up
-// front; otherwise the bytes read into memory.
+// A font file opened once for FreeType, as one face that every size of it shares (each size is
+// an FT_Size of its own). A regular file is read through a stream, a piece at a time where
+// FreeType asks: the tables it keeps are read once, a glyph's outline only while it is loaded, so
+// the process holds neither the file nor the pages a mapping would bring in around each glyph.
+// Anything else (a file in a package) is read whole into memory.
 struct FontCache::FontFile {
+    FT_Face face = nullptr;
+    int descriptor = -1;
+    FT_StreamRec stream{};
     std::vector<unsigned char> data;
-    void* mapped = nullptr;
-    size_t mappedSize = 0;
 
-    const unsigned char* bytes() const { return mapped ? static_cast<const unsigned char*>(mapped) : data.data(); }
-    size_t size() const { return mapped ? mappedSize : data.size(); }
-    bool map(const std::string& path)
+    bool open(FT_Library library, const std::string& path)
     {
-        const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0) return false;
         struct stat status {};
-        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-            void* region = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
-            if (region != MAP_FAILED) {
-                mapped = region;
-                mappedSize = size_t(status.st_size);
-            }
+        if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return false;
+        stream.size = static_cast<unsigned long>(status.st_size);
+        stream.descriptor.value = descriptor;
+        stream.read = &FontFile::readAt;
+        FT_Open_Args arguments{};
+        arguments.flags = FT_OPEN_STREAM;
+        arguments.stream = &stream;
+        if (FT_Open_Face(library, &arguments, 0, &face) != 0) face = nullptr;
+        return face != nullptr;
+    }
+    bool openInMemory(FT_Library library, std::vector<unsigned char> bytes)
+    {
+        data = std::move(bytes);
+        if (data.empty() || FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face) != 0) face = nullptr;
+        return face != nullptr;
+    }
+    // FreeType's stream reader: `count` bytes at `offset`; a count of 0 only asks whether the
+    // offset is inside the file (0 when it is).
+    static unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+    {
+        if (count == 0) return offset > stream->size ? 1 : 0;
+        unsigned long done = 0;
+        while (done < count) {
+            const ssize_t got = pread(int(stream->descriptor.value), buffer + done, count - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<unsigned long>(got);
         }
-        close(descriptor);
-        return mapped != nullptr;
+        return done;
     }
     FontFile() = default;
     FontFile(const FontFile&) = delete;
     FontFile& operator=(const FontFile&) = delete;
     ~FontFile()
     {
-        if (mapped) munmap(mapped, mappedSize);
+        if (face) FT_Done_Face(face);
+        if (descriptor >= 0) close(descriptor);
     }
 };
 
@@ -140,10 +160,14 @@ FontCache::FontFile* FontCache::loadFile(const std::string& path)
     auto found = files_.find(path);
     if (found != files_.end()) return found->second.get();
     auto file = std::make_unique<FontFile>();
-    if (!file->map(FileUtils::getInstance().fullPathForFilename(path))) {
-        file->data = FileUtils::getInstance().getDataFromFile(path);
-        if (file->data.empty()) return nullptr;
+    const std::string fullPath = FileUtils::getInstance().fullPathForFilename(path);
+    bool opened = file->open(library_->library, fullPath);
+    if (!opened && file->descriptor < 0) {
+        file = std::make_unique<FontFile>();
+        opened = file->openInMemory(library_->library, FileUtils::getInstance().getDataFromFile(path));
     }
+    // A file that is not a font is remembered as such, so it is not read again at every size.
+    if (!opened) file.reset();
     return files_.emplace(path, std::move(file)).first->second.get();
 }
 
@@ -192,11 +216,10 @@ FontFace* FontCache::openFace(const std::string& path, int32_t size26Dot6)
     FontFile* file = loadFile(path);
     if (file == nullptr) return nullptr;
     auto handle = std::make_unique<FontFace::FaceHandle>();
-    if (FT_New_Memory_Face(library_->library, file->bytes(), FT_Long(file->size()), 0, &handle->face) != 0) {
-        handle->face = nullptr;
+    if (FT_New_Size(file->face, &handle->size) != 0) return nullptr;
+    handle->face = file->face;
+    if (FT_Activate_Size(handle->size) != 0 || FT_Set_Char_Size(handle->face, 0, size26Dot6, 72, 72) != 0)
         return nullptr;
-    }
-    if (FT_Set_Char_Size(handle->face, 0, size26Dot6, 72, 72) != 0) return nullptr;
     return new FontFace(std::move(handle), path, float(size26Dot6) / 64.0f, nextFaceId_++);
 }
 

@@ -12,7 +12,7 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
 FontFace::FontFace(std::unique_ptr<FaceHandle> handle, std::string filePath, float size, uint32_t id)
     : handle_(std::move(handle)), filePath_(std::move(filePath)), size_(size), id_(id)
 {
-    const FT_Size_Metrics& metrics = handle_->face->size->metrics;
+    const FT_Size_Metrics& metrics = handle_->activate()->size->metrics;
     ascender_ = float(metrics.ascender) / 64.0f;
     descender_ = float(metrics.descender) / 64.0f;
     lineHeight_ = float(metrics.height) / 64.0f;
@@ -25,7 +25,7 @@ const FontGlyph& FontFace::glyphFor(char32_t codePoint)
     auto found = glyphs_.find(codePoint);
     if (found != glyphs_.end()) return found->second;
 
-    FT_Face face = handle_->face;
+    FT_Face face = handle_->activate();
     FontGlyph glyph;
     glyph.glyphIndex = FT_Get_Char_Index(face, FT_ULong(codePoint));
     if (FT_Load_Glyph(face, glyph.glyphIndex, kLoadFlags) != 0) {
@@ -40,7 +40,7 @@ const AtlasGlyph* FontFace::imageFor(uint32_t glyphIndex)
 {
     GlyphAtlas& atlas = GlyphAtlas::getInstance();
     if (const AtlasGlyph* image = atlas.find(id_, glyphIndex)) return image;
-    FT_Face face = handle_->face;
+    FT_Face face = handle_->activate();
     FT_GlyphSlot slot = face->glyph;
     const bool rendered = FT_Load_Glyph(face, glyphIndex, kLoadFlags) == 0 &&
                           FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/LoadedLibraries.h"
 #include "support/TemporaryFolder.h"
 
 #include <cmath>
@@ -136,6 +137,26 @@ TEST_F(TextLayoutTest, JapaneseAtSize36WrappedAt540HasTheLinesTheFontMetricsGive
     EXPECT_EQ(single.getLineCount(), 1u);
     EXPECT_FLOAT_EQ(single.getContentSize().width, float(kPlainJapanese.size()) * fullWidth);
     EXPECT_FLOAT_EQ(single.getContentSize().height, reference.lineHeight());
+}
+
+TEST_F(TextLayoutTest, SizesOfOneFontKeepTheirOwnMetricsAndTheFileIsReadNotMapped)
+{
+    // Taken in turns, each time on characters new to that size, so that each size lays out
+    // glyphs after the other one has.
+    const float sizes[] = {36, 12, 36, 12};
+    size_t from = 0;
+    for (float size : sizes) {
+        SCOPED_TRACE(size);
+        fixtures::ReferenceFont reference(fallbackPath_, size);
+        const std::u32string text = kPlainJapanese.substr(from, 8);
+        from += 8;
+        TextLayout result;
+        ASSERT_TRUE(result.layout(toUtf8(text), "kiloji.ttf", size, Size(), TextHAlignment::Left, TextVAlignment::Top));
+        EXPECT_FLOAT_EQ(result.getLineHeight(), reference.lineHeight());
+        EXPECT_FLOAT_EQ(result.getContentSize().width, float(text.size()) * reference.advance(U'あ'));
+    }
+    // A mapping would bring the file's pages around every glyph read into the process.
+    EXPECT_FALSE(testsupport::isLibraryLoaded(fallbackPath_));
 }
 
 TEST_F(TextLayoutTest, LineFeedsStartNewLines)
