@@ -26,13 +26,13 @@
 # taps do, so their share of a timed command would be its wall time times their rate, which
 # swings with the machine's scheduling: they are reported on their own, per second.
 #
-#   bench/whole_process.sh [N [TAPS]]   N paragraphs (default 10000), TAPS taps (default 100)
+#   bench/whole_process.sh [N [TAPS]]   N paragraphs (default 10000), TAPS taps (default 200)
 # BUILD_DIR names the build folder, as for ./drive.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DRIVE=$ROOT/drive
 N=${1:-10000}
-TAPS=${2:-100}
+TAPS=${2:-200}
 IDLE_FRAMES=60000
 [[ "$N" =~ ^[0-9]+$ && "$N" -ge 1000 && "$TAPS" =~ ^[1-9][0-9]*$ ]] || {
     echo "usage: bench/whole_process.sh [N (1000 or more) [TAPS]]" >&2
@@ -71,6 +71,14 @@ write_story $(( N + 3 * TAPS + 20 )) "第" >"$work/story/scenario1.txt"
 . "$ROOT/bench/measure.sh"
 now_ns() { date +%s%N; }
 
+# Both drivers on one processor, the last this script may use, so that what their taps cost does
+# not depend on which processor each was put on (and on what runs on its sibling thread).
+PIN=()
+if command -v taskset >/dev/null; then
+    cpus=$(taskset -pc $$ | sed 's/.*: //')
+    last=${cpus##*[,-]}
+    [[ "$last" =~ ^[0-9]+$ ]] && PIN=(taskset -c "$last")
+fi
 # A driver by name: its commands go in through a pipe on descriptor IN[name], its answers come
 # back on OUT[name], its JVM is JAVA[name]; each has a save folder of its own.
 declare -A IN OUT JAVA SHOWN
@@ -78,7 +86,7 @@ start_driver() {
     local name=$1 pid java_pid="" i
     mkdir -p "$work/$name/save"
     mkfifo "$work/$name/in" "$work/$name/out"
-    LP_NUM_THREADS=0 "$DRIVE" --assets "$work/story" --save-dir "$work/$name/save" --clock 1000000 \
+    LP_NUM_THREADS=0 "${PIN[@]}" "$DRIVE" --assets "$work/story" --save-dir "$work/$name/save" --clock 1000000 \
         <"$work/$name/in" >"$work/$name/out" 2>/dev/null &
     pid=$!
     driver_pids+=("$pid")
@@ -169,6 +177,13 @@ idle_frame() {
 }
 # The median, in microseconds, of a list of nanoseconds less a round trip.
 median_less() { median | awk -v t="$1" '{ printf "%.1f", ($1 - t) / 1000 }'; }
+
+# One untimed start, pinned as the measured ones are, so that the start finds the files in the
+# page cache and the GL programs stored for this set-up of the driver (llvmpipe refuses programs
+# made under another number of processors, which taskset changes).
+mkdir -p "$work/untimed"
+printf 'frames 3\nquit\n' | LP_NUM_THREADS=0 "${PIN[@]}" "$DRIVE" --assets "$work/story" --save-dir "$work/untimed" \
+    >/dev/null 2>&1 || true
 
 start_ns=$(now_ns)
 start_driver large
