@@ -84,7 +84,12 @@ play() {
     # The host's JVM options come from the build (a class archive, a small heap, the serial collector).
     local options=()
     if [ -f "$BUILD_DIR/host/storyhost.jvm-options" ]; then options=("@$BUILD_DIR/host/storyhost.jvm-options"); fi
-    "$java" "${options[@]}" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
+    # Where GL is Mesa's software renderer, it starts a rasterizer thread per core. A 2D screen
+    # keeps two busy at most, and the rest cost more than they give: on the first frame they all
+    # fault in the new framebuffer at once, and the page-table lock they fight over stalls the
+    # rest of the process (the save flushed right after the first frame took 3-5 ms, not 0.6).
+    LP_NUM_THREADS=${LP_NUM_THREADS:-2} \
+        "$java" "${options[@]}" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
         --save-dir "$save_dir" "$@"
 }
 
