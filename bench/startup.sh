@@ -72,7 +72,8 @@ for (( i = 0; i < RUNS; ++i )); do
 done
 idle_median=$(printf '%s\n' "${idle[@]}" | median)
 first_median=$(printf '%s\n' "${first[@]}" | median)
-echo "runs: $RUNS (medians, ms)"
-echo "start to first paragraph on screen: $first_median ms ($(cat "$frames_file") frames of 1/60 s)"
-echo "start of the same JVM and GL surface doing nothing: $idle_median ms"
+echo "runs: $RUNS (medians, ms; in brackets the middle half of the runs, which shows the machine's noise)"
+echo "start to first paragraph on screen: $first_median ms [$(printf '%s\n' "${first[@]}" | quartiles)]" \
+    "($(cat "$frames_file") frames of 1/60 s)"
+echo "start of the same JVM and GL surface doing nothing: $idle_median ms [$(printf '%s\n' "${idle[@]}" | quartiles)]"
 awk -v a="$first_median" -v b="$idle_median" 'BEGIN { printf "difference (the game'"'"'s own start-up): %.0f ms, ratio %.2f\n", a - b, a / b }'
