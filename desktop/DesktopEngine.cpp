@@ -249,8 +249,6 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         return engine::DesktopRunLoop::create(options) ? 0 : 1;
     }
 
-    // SDL2_mixer loads on a worker while the surface comes up; the first sound comes a few frames later.
-    engine::SdlMixerAudioBackend::preloadLibrary();
     engine::ObservedAudioBackend* audio = nullptr;
     if (arguments.drive) {
         // The driver's clock moves only by its commands.
@@ -263,6 +261,11 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
     } else if (arguments.clockGiven) {
         engine::WallClock::setFixed(static_cast<time_t>(arguments.clock));
     }
+
+    // SDL2_mixer loads on a worker while the surface comes up; the first sound comes a few frames
+    // later. The worker starts after the setenv above: the libraries it loads may read the
+    // environment while they initialise, and setenv may move it under them.
+    engine::SdlMixerAudioBackend::preloadLibrary();
 
     if (!arguments.houseAdServer.empty()) {
         CMyKoukoku::setHouseAdServer(arguments.houseAdServer);
