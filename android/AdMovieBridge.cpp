@@ -45,8 +45,7 @@ void takeReport(bool watched)
 {
     const uint32_t request = reportableRequest.exchange(0);
     if (request == 0) return;
-    engine::EngineThreadQueue::getInstance().post(
-        [request, watched] { deliverReport(request, watched); });
+    engine::EngineThreadQueue::getInstance().post([request, watched] { deliverReport(request, watched); });
 }
 
 }  // namespace
@@ -84,14 +83,8 @@ void koukokuAdfurikunMovieCancel()
     }
 }
 
-JNIEXPORT void JNICALL STORY_HOST_NATIVE(koukokuAdfurikunMovieOk)(JNIEnv*, jobject)
-{
-    takeReport(true);
-}
+JNIEXPORT void JNICALL STORY_HOST_NATIVE(koukokuAdfurikunMovieOk)(JNIEnv*, jobject) { takeReport(true); }
 
-JNIEXPORT void JNICALL STORY_HOST_NATIVE(koukokuAdfurikunMovieNg)(JNIEnv*, jobject)
-{
-    takeReport(false);
-}
+JNIEXPORT void JNICALL STORY_HOST_NATIVE(koukokuAdfurikunMovieNg)(JNIEnv*, jobject) { takeReport(false); }
 
 }  // extern "C"

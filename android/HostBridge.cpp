@@ -7,10 +7,7 @@ using engine::JavaBridge;
 
 namespace {
 
-void callHost(const char* method)
-{
-    JavaBridge::callStaticVoid(STORY_HOST_CLASS, method, "()V");
-}
+void callHost(const char* method) { JavaBridge::callStaticVoid(STORY_HOST_CLASS, method, "()V"); }
 
 }  // namespace
 
@@ -38,14 +35,8 @@ void goOpenUrl(const char* url)
     JavaBridge::callStaticVoid(STORY_HOST_CLASS, "goOpenUrl", "(Ljava/lang/String;)V", url);
 }
 
-void koukokuAdfurikunBanner(bool up)
-{
-    callHost(up ? "koukokuAdfurikunBannerUp" : "koukokuAdfurikunBannerDown");
-}
+void koukokuAdfurikunBanner(bool up) { callHost(up ? "koukokuAdfurikunBannerUp" : "koukokuAdfurikunBannerDown"); }
 
-void koukokuAdfurikunIcon(bool up)
-{
-    callHost(up ? "koukokuAdfurikunIconUp" : "koukokuAdfurikunIconDown");
-}
+void koukokuAdfurikunIcon(bool up) { callHost(up ? "koukokuAdfurikunIconUp" : "koukokuAdfurikunIconDown"); }
 
 }  // extern "C"

@@ -27,7 +27,8 @@ namespace {
 void addNodeProperties(LayoutNodeRecord& node, int index)
 {
     using T = LayoutPropertyType;
-    node.properties.push_back({"position", T::Position, LayoutPosition{float(index * 7 % 640), float(index * 13 % 960), 0}});
+    node.properties.push_back(
+        {"position", T::Position, LayoutPosition{float(index * 7 % 640), float(index * 13 % 960), 0}});
     node.properties.push_back({"anchorPoint", T::Point, Vec2{0.5f, 0.5f}});
     node.properties.push_back({"scale", T::ScaleLock, LayoutScale{1, 1, 0}});
     node.properties.push_back({"ignoreAnchorPointForPosition", T::Check, false});
@@ -42,7 +43,8 @@ LayoutNodeRecord makeLeaf(int index)
     switch (index % 3) {
     case 0:
         node.className = "CCSprite";
-        node.properties.push_back({"displayFrame", T::SpriteFrame, LayoutSpriteFrame{"", "picture" + std::to_string(index % 20) + ".png"}});
+        node.properties.push_back(
+            {"displayFrame", T::SpriteFrame, LayoutSpriteFrame{"", "picture" + std::to_string(index % 20) + ".png"}});
         node.properties.push_back({"opacity", T::Byte, uint8_t{200}});
         break;
     case 1:
@@ -57,7 +59,8 @@ LayoutNodeRecord makeLeaf(int index)
         break;
     default:
         node.className = "CCControlButton";
-        node.properties.push_back({"ccControl", T::BlockCCControl, LayoutControlBlock{"btnNextClick", LayoutTarget::Owner, 32}});
+        node.properties.push_back(
+            {"ccControl", T::BlockCCControl, LayoutControlBlock{"btnNextClick", LayoutTarget::Owner, 32}});
         node.properties.push_back({"preferedSize", T::Size, LayoutSize{200, 48, 0}});
         node.properties.push_back({"backgroundSpriteFrame|1", T::SpriteFrame, LayoutSpriteFrame{"", "btn-0.png"}});
         node.properties.push_back({"backgroundSpriteFrame|2", T::SpriteFrame, LayoutSpriteFrame{"", "btn-1.png"}});

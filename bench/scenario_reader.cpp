@@ -31,13 +31,19 @@ std::string makeScenario(size_t targetBytes)
         "\xE3\x80\x8C\xE3\x81\xAA\xE3\x81\x9C\xE3\x81\xA0\xEF\xBC\x9F\xE3\x80\x8D",  // 「なぜだ？」
         "\xE7\xAA\x93\xE3\x81\xAE\xE5\xA4\x96\xE3\x81\xA7\xE9\x9B\xA8\xE3\x81\x8C",  // 窓の外で雨が
         "\xE9\x99\x8D\xE3\x82\x8A\xE7\xB6\x9A\xE3\x81\x91\xE3\x81\xA6\xE3\x81\x84\xE3\x82\x8B\xE3\x80\x82",  // 降り続けている。
-        "\xE2\x80\xA6\xE2\x80\xA6",                                                  // ……
+        "\xE2\x80\xA6\xE2\x80\xA6",                                                                          // ……
     };
     static const char* const commands[] = {
-        "pause", "setgeji 30", "modechange 2", "playeffect se_door.mp3", "getdata 5",
+        "pause",
+        "setgeji 30",
+        "modechange 2",
+        "playeffect se_door.mp3",
+        "getdata 5",
         "choices \xE3\x81\xA9\xE3\x81\x86\xE3\x81\x99\xE3\x82\x8B\xEF\xBC\x9F label_a "
         "\xE9\x80\x83\xE3\x81\x92\xE3\x82\x8B label_b \xE6\x88\xA6\xE3\x81\x86",
-        "viewchange 3", "endbgm", "filechange 2",
+        "viewchange 3",
+        "endbgm",
+        "filechange 2",
     };
     const size_t phraseCount = sizeof phrases / sizeof phrases[0];
     const size_t commandCount = sizeof commands / sizeof commands[0];

@@ -105,9 +105,10 @@ bool parseArguments(const std::vector<std::string>& words, EngineArguments& argu
         } else if (word == "--house-ad-server" && hasValue) {
             arguments.houseAdServer = words[++i];
             if (!CMyKoukoku::isServerAddress(arguments.houseAdServer)) {
-                engine::log("engine: --house-ad-server needs a scheme and host such as http://127.0.0.1:8080 or "
-                            "https://ads.example.com (http or https, no path, no trailing /), not '%s'",
-                            arguments.houseAdServer.c_str());
+                engine::log(
+                    "engine: --house-ad-server needs a scheme and host such as http://127.0.0.1:8080 or "
+                    "https://ads.example.com (http or https, no path, no trailing /), not '%s'",
+                    arguments.houseAdServer.c_str());
                 return false;
             }
         } else if (word == "--clock" && hasValue) {
@@ -234,8 +235,9 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         return 1;
     }
     if (!arguments.headless && !hasDisplay()) {
-        engine::log("engine: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no "
-                    "window can open; to play without one run the headless driver: ./drive");
+        engine::log(
+            "engine: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no "
+            "window can open; to play without one run the headless driver: ./drive");
         return 1;
     }
 
@@ -255,7 +257,8 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         engine::WallClock::setFixed(arguments.clockGiven ? static_cast<time_t>(arguments.clock) : std::time(nullptr));
         // Without a sound device the dummy driver keeps SDL_mixer's timing; the caller may name another.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        auto observed = std::make_unique<engine::ObservedAudioBackend>(std::make_unique<engine::SdlMixerAudioBackend>());
+        auto observed =
+            std::make_unique<engine::ObservedAudioBackend>(std::make_unique<engine::SdlMixerAudioBackend>());
         audio = observed.get();
         engine::AudioEngine::getInstance()->setBackend(std::move(observed));
     } else if (arguments.clockGiven) {

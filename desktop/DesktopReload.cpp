@@ -52,10 +52,12 @@ std::vector<std::string> allLayoutSources()
 
 bool newerThan(const std::string& a, const std::string& b)
 {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     if (stat(a.c_str(), &first) != 0) return false;
     if (stat(b.c_str(), &second) != 0) return true;
-    return std::tie(first.st_mtim.tv_sec, first.st_mtim.tv_nsec) > std::tie(second.st_mtim.tv_sec, second.st_mtim.tv_nsec);
+    return std::tie(first.st_mtim.tv_sec, first.st_mtim.tv_nsec)
+        > std::tie(second.st_mtim.tv_sec, second.st_mtim.tv_nsec);
 }
 
 // layoutc SOURCE -o a scratch file of this process, renamed over the layout only when it
@@ -83,13 +85,14 @@ std::string compileLayout(const std::string& source)
     std::ifstream in(messages);
     std::string complaint((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(messages.c_str());
-    if (spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::rename(scratch.c_str(), output.c_str()) == 0)
+    if (spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0
+        && std::rename(scratch.c_str(), output.c_str()) == 0)
         return std::string();
     std::remove(scratch.c_str());
     while (!complaint.empty() && complaint.back() == '\n') complaint.pop_back();
     if (spawned != 0) complaint = "layoutc cannot be started";
-    return "layout \"" + stem(source) + ".json\" does not compile (" + complaint + "); the previous " + stem(source) +
-           ".ccbi stays";
+    return "layout \"" + stem(source) + ".json\" does not compile (" + complaint + "); the previous " + stem(source)
+        + ".ccbi stays";
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ std::string className(const engine::Node& node)
 {
     const char* mangled = typeid(node).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
     return status == 0 && demangled ? demangled.get() : mangled;
 }
 
@@ -45,11 +46,20 @@ std::string words(const kSceneMgr& record)
         const char* name;
         int32_t value;
     } fields[] = {
-        {"fileNo", record.fileNo}, {"lineNo", record.lineNo}, {"sectionLine", record.sectionLine},
-        {"mode", record.mode}, {"playerView", record.playerView}, {"gejiMax", record.gejiMax},
-        {"gejiCount", record.gejiCount}, {"gejiTarget", record.gejiTarget}, {"stockCount", record.stockCount},
-        {"healStamp", record.healStamp}, {"healSeconds", record.healSeconds}, {"tweetTime", record.tweetTime},
-        {"bonusEndTime", record.bonusEndTime}, {"reserved", record.reserved},
+        {"fileNo", record.fileNo},
+        {"lineNo", record.lineNo},
+        {"sectionLine", record.sectionLine},
+        {"mode", record.mode},
+        {"playerView", record.playerView},
+        {"gejiMax", record.gejiMax},
+        {"gejiCount", record.gejiCount},
+        {"gejiTarget", record.gejiTarget},
+        {"stockCount", record.stockCount},
+        {"healStamp", record.healStamp},
+        {"healSeconds", record.healSeconds},
+        {"tweetTime", record.tweetTime},
+        {"bonusEndTime", record.bonusEndTime},
+        {"reserved", record.reserved},
     };
     std::string text;
     for (const auto& field : fields) {
@@ -72,10 +82,10 @@ std::string pane(engine::Node* screen)
                 auto* label = dynamic_cast<engine::Label*>(inner);
                 if (!label) return;
                 const engine::Color3B& color = label->getColor();
-                labels.push_back("{\"text\":" + HeadlessDriver::jsonString(label->getString()) + ",\"color\":[" +
-                                 std::to_string(color.r) + "," + std::to_string(color.g) + "," +
-                                 std::to_string(color.b) + "],\"x\":" + engine::jsonNumber(label->getPositionX()) +
-                                 ",\"y\":" + engine::jsonNumber(label->getPositionY()) + "}");
+                labels.push_back("{\"text\":" + HeadlessDriver::jsonString(label->getString()) + ",\"color\":["
+                                 + std::to_string(color.r) + "," + std::to_string(color.g) + ","
+                                 + std::to_string(color.b) + "],\"x\":" + engine::jsonNumber(label->getPositionX())
+                                 + ",\"y\":" + engine::jsonNumber(label->getPositionY()) + "}");
             });
         });
     }
@@ -102,11 +112,11 @@ void addGameDumpFields(engine::JsonFields& fields)
     auto* manager = dynamic_cast<SceneManagement*>(screen);
     fields.emplace_back("screen", HeadlessDriver::jsonString(screen ? className(*screen) : ""));
     fields.emplace_back("state", "{" + (manager ? words(manager->sceneMgr) : std::string()) + "}");
-    fields.emplace_back("save", "{\"initMark\":" + std::to_string(saveData.initMark) + "," + words(saveData.sceneMgr) +
-                                    ",\"reviewed\":" + std::to_string(saveData.reviewed) +
-                                    ",\"endingSeen\":" + std::to_string(saveData.endingSeen) +
-                                    ",\"sum1\":" + std::to_string(saveData.sum1) +
-                                    ",\"sum2\":" + std::to_string(saveData.sum2) + "}");
+    fields.emplace_back("save",
+                        "{\"initMark\":" + std::to_string(saveData.initMark) + "," + words(saveData.sceneMgr)
+                            + ",\"reviewed\":" + std::to_string(saveData.reviewed) + ",\"endingSeen\":"
+                            + std::to_string(saveData.endingSeen) + ",\"sum1\":" + std::to_string(saveData.sum1)
+                            + ",\"sum2\":" + std::to_string(saveData.sum2) + "}");
     fields.emplace_back("buttonFlag", manager && manager->buttonFlag ? "true" : "false");
     fields.emplace_back("waitFlag", manager && manager->waitFlag ? "true" : "false");
     fields.emplace_back("pane", pane(screen));

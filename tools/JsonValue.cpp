@@ -73,10 +73,18 @@ bool holdsObject(const JsonValue& value)
 void writeInline(std::string& out, const JsonValue& value)
 {
     switch (value.kind()) {
-    case JsonValue::Kind::Null: out += "null"; break;
-    case JsonValue::Kind::Bool: out += value.boolValue() ? "true" : "false"; break;
-    case JsonValue::Kind::Number: out += value.text(); break;
-    case JsonValue::Kind::String: engine::appendJsonString(out, value.text()); break;
+    case JsonValue::Kind::Null:
+        out += "null";
+        break;
+    case JsonValue::Kind::Bool:
+        out += value.boolValue() ? "true" : "false";
+        break;
+    case JsonValue::Kind::Number:
+        out += value.text();
+        break;
+    case JsonValue::Kind::String:
+        engine::appendJsonString(out, value.text());
+        break;
     case JsonValue::Kind::Array:
         out += '[';
         for (size_t i = 0; i < value.items().size(); ++i) {
@@ -187,8 +195,10 @@ private:
         value.column_ = column();
         if (depth > kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth));
         switch (peek()) {
-        case '{': return parseObject(value, depth);
-        case '[': return parseArray(value, depth);
+        case '{':
+            return parseObject(value, depth);
+        case '[':
+            return parseArray(value, depth);
         case '"':
             value.kind_ = JsonValue::Kind::String;
             return parseString(value.text_);
@@ -199,11 +209,13 @@ private:
         case 'f':
             value.kind_ = JsonValue::Kind::Bool;
             return literal("false");
-        case 'n': return literal("null");
+        case 'n':
+            return literal("null");
         case '\0':
             if (atEnd()) return fail("the text ends where a value should be");
             return fail("unexpected character");
-        default: return parseNumber(value);
+        default:
+            return parseNumber(value);
         }
     }
 
@@ -319,14 +331,30 @@ private:
             char escape = peek();
             ++position_;
             switch (escape) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 unsigned code = 0;
                 if (!hex4(code)) return false;

@@ -15,9 +15,10 @@ namespace {
 
 using namespace engine;
 
-const char* const kEasingNames[kLayoutEasingCount] = {"instant", "linear", "cubicIn", "cubicOut",
-    "cubicInOut", "elasticIn", "elasticOut", "elasticInOut", "bounceIn", "bounceOut", "bounceInOut",
-    "backIn", "backOut", "backInOut"};
+const char* const kEasingNames[kLayoutEasingCount] = {"instant",    "linear",    "cubicIn",     "cubicOut",
+                                                      "cubicInOut", "elasticIn", "elasticOut",  "elasticInOut",
+                                                      "bounceIn",   "bounceOut", "bounceInOut", "backIn",
+                                                      "backOut",    "backInOut"};
 const char* const kTargetNames[] = {"none", "root", "owner"};
 const char* const kPlatformNames[] = {"all", "touch", "desktop"};
 
@@ -371,8 +372,9 @@ bool Decoder::target(const JsonValue& json, LayoutTarget& out, bool allowNone)
             }
         }
     }
-    return fail(json, allowNone ? "expected a target: \"none\", \"root\" or \"owner\""
-                                : "expected a target: \"root\" or \"owner\"");
+    return fail(json,
+                allowNone ? "expected a target: \"none\", \"root\" or \"owner\""
+                          : "expected a target: \"root\" or \"owner\"");
 }
 
 bool Decoder::tuple(const JsonValue& json, size_t size, const char* shape)
@@ -400,8 +402,7 @@ bool Decoder::color4(const JsonValue& json, Color4F& out)
 
 bool Decoder::frame(const JsonValue& json, LayoutSpriteFrame& out)
 {
-    return tuple(json, 2, "[sheet, frame]") && text(json.items()[0], out.sheet)
-        && text(json.items()[1], out.frame);
+    return tuple(json, 2, "[sheet, frame]") && text(json.items()[0], out.sheet) && text(json.items()[1], out.frame);
 }
 
 bool Decoder::document(const JsonValue& json, LayoutDocument& out)
@@ -434,7 +435,8 @@ bool Decoder::document(const JsonValue& json, LayoutDocument& out)
     }
     if (const JsonValue* autoPlay = json.find("autoPlaySequenceId")) {
         if (!sint(*autoPlay, out.autoPlaySequenceId)) return false;
-        if (out.version < 3 && out.autoPlaySequenceId != -1) return fail(*autoPlay, "sequences need version 3 or later");
+        if (out.version < 3 && out.autoPlaySequenceId != -1)
+            return fail(*autoPlay, "sequences need version 3 or later");
     }
     const JsonValue* root = required(json, "root", "the layout");
     return root && node(*root, out.root, 0);
@@ -490,8 +492,9 @@ bool Decoder::sequence(const JsonValue& json, LayoutSequence& out)
 
 bool Decoder::node(const JsonValue& json, LayoutNodeRecord& out, size_t depth)
 {
-    if (!expectObject(json, "a node", {"class", "jsController", "memberTarget", "memberName", "animations",
-            "properties", "customProperties", "children"})) {
+    if (!expectObject(json, "a node",
+                      {"class", "jsController", "memberTarget", "memberName", "animations", "properties",
+                       "customProperties", "children"})) {
         return false;
     }
     if (depth >= LayoutReader::kMaxDepth) return fail(json, "nodes nested too deeply");
@@ -516,7 +519,8 @@ bool Decoder::node(const JsonValue& json, LayoutNodeRecord& out, size_t depth)
             if (!animation(item, out.animations.emplace_back())) return false;
         }
     }
-    for (const auto& [key, list] : {std::pair{"properties", &out.properties}, std::pair{"customProperties", &out.customProperties}}) {
+    for (const auto& [key, list] :
+         {std::pair{"properties", &out.properties}, std::pair{"customProperties", &out.customProperties}}) {
         const JsonValue* properties = json.find(key);
         if (!properties) continue;
         if (!properties->isArray()) return fail(*properties, std::string("\"") + key + "\" must be an array");
@@ -550,8 +554,9 @@ bool Decoder::animation(const JsonValue& json, LayoutNodeSequence& out)
         LayoutValue probe;
         if (!type->isString() || !layoutPropertyTypeFromName(type->text(), track.type)
             || !layoutKeyframeDefaultValue(track.type, probe)) {
-            return fail(*type, "a track's type is one of Position, ScaleLock, Degrees, Check, SpriteFrame, "
-                               "Byte, Color3, FloatXY");
+            return fail(*type,
+                        "a track's type is one of Position, ScaleLock, Degrees, Check, SpriteFrame, "
+                        "Byte, Color3, FloatXY");
         }
         if (!keyframes->isArray()) return fail(*keyframes, "\"keyframes\" must be an array");
         for (const JsonValue& entry : keyframes->items()) {
@@ -632,8 +637,8 @@ bool Decoder::value(const JsonValue& json, LayoutPropertyType type, LayoutValue&
     }
     case T::Size: {
         LayoutSize v;
-        if (!tuple(json, 3, "[width, height, sizeType]") || !real(items[0], v.width)
-            || !real(items[1], v.height) || !uint(items[2], v.type)) {
+        if (!tuple(json, 3, "[width, height, sizeType]") || !real(items[0], v.width) || !real(items[1], v.height)
+            || !uint(items[2], v.type)) {
             return false;
         }
         out = v;
@@ -719,8 +724,7 @@ bool Decoder::value(const JsonValue& json, LayoutPropertyType type, LayoutValue&
     }
     case T::Blendmode: {
         LayoutBlendFunc v;
-        if (!tuple(json, 2, "[source, destination]") || !uint(items[0], v.source)
-            || !uint(items[1], v.destination)) {
+        if (!tuple(json, 2, "[source, destination]") || !uint(items[0], v.source) || !uint(items[1], v.destination)) {
             return false;
         }
         out = v;
@@ -736,8 +740,8 @@ bool Decoder::value(const JsonValue& json, LayoutPropertyType type, LayoutValue&
     }
     case T::BlockCCControl: {
         LayoutControlBlock v;
-        if (!tuple(json, 3, "[selector, target, events]") || !text(items[0], v.selector)
-            || !target(items[1], v.target) || !uint(items[2], v.events)) {
+        if (!tuple(json, 3, "[selector, target, events]") || !text(items[0], v.selector) || !target(items[1], v.target)
+            || !uint(items[2], v.events)) {
             return false;
         }
         out = std::move(v);

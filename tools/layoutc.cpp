@@ -76,11 +76,12 @@ int dump(const std::string& file, const std::string& output)
     std::string contents;
     if (!readWhole(file, contents)) return failure(file, "cannot be read");
     engine::LayoutReadError readError;
-    auto document = engine::LayoutReader::read(
-        reinterpret_cast<const uint8_t*>(contents.data()), contents.size(), file, &readError);
+    auto document = engine::LayoutReader::read(reinterpret_cast<const uint8_t*>(contents.data()), contents.size(), file,
+                                               &readError);
     if (!document) {
-        return failure(file, "not a readable layout file: " + readError.reason + " (at byte "
-            + std::to_string(readError.offset) + ")");
+        return failure(file,
+                       "not a readable layout file: " + readError.reason + " (at byte "
+                           + std::to_string(readError.offset) + ")");
     }
     std::string text;
     std::string error;

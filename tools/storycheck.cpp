@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     }
     if (options.scenarioFolder.empty()) options.scenarioFolder = std::string(STORY_SOURCE_ASSETS_DIR) + "/scenario";
     if (options.assetFolders.empty())
-        options.assetFolders = storycheck::CheckOptions::storyAssetFolders(STORY_BUILT_ASSETS_DIR, STORY_SOURCE_ASSETS_DIR);
+        options.assetFolders =
+            storycheck::CheckOptions::storyAssetFolders(STORY_BUILT_ASSETS_DIR, STORY_SOURCE_ASSETS_DIR);
     if (!mapFile.empty() && !storycheck::StoryMap::knownFormat(mapFile)) {
         std::cerr << "storycheck: --map needs a file ending in .svg or .dot, not '" << mapFile << "'\n";
         return 2;

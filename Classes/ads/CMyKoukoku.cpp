@@ -80,8 +80,8 @@ bool CMyKoukoku::isServerAddress(const std::string& server)
     else if (server.compare(0, 8, "https://") == 0) at = 8;
     else return false;
     const size_t hostStart = at;
-    while (at < server.size() && (std::isalnum(static_cast<unsigned char>(server[at])) || server[at] == '.'
-                                  || server[at] == '-'))
+    while (at < server.size()
+           && (std::isalnum(static_cast<unsigned char>(server[at])) || server[at] == '.' || server[at] == '-'))
         ++at;
     if (at == hostStart) return false;
     if (at == server.size()) return true;
@@ -98,10 +98,7 @@ bool CMyKoukoku::setHouseAdServer(const std::string& server)
     return true;
 }
 
-CMyKoukoku* CMyKoukoku::createWithAuto()
-{
-    return createWithUrl(getHouseAdListUrl(), 0);
-}
+CMyKoukoku* CMyKoukoku::createWithAuto() { return createWithUrl(getHouseAdListUrl(), 0); }
 
 CMyKoukoku* CMyKoukoku::createWithUrl(const char* address, float seconds)
 {
@@ -131,15 +128,9 @@ CMyKoukoku::~CMyKoukoku()
     releaseItems();
 }
 
-bool CMyKoukoku::init()
-{
-    return true;
-}
+bool CMyKoukoku::init() { return true; }
 
-void CMyKoukoku::setUrl(const char* address)
-{
-    listUrl = address ? address : "";
-}
+void CMyKoukoku::setUrl(const char* address) { listUrl = address ? address : ""; }
 
 void CMyKoukoku::setRefreshTime(float seconds)
 {
@@ -147,10 +138,7 @@ void CMyKoukoku::setRefreshTime(float seconds)
     autoRefresh = seconds != 0;
 }
 
-void CMyKoukoku::runFirstHttpConnection()
-{
-    setQueue(listUrl.c_str(), kListTag);
-}
+void CMyKoukoku::runFirstHttpConnection() { setQueue(listUrl.c_str(), kListTag); }
 
 void CMyKoukoku::setQueue(const char* address, const char* tag)
 {
@@ -213,8 +201,8 @@ void CMyKoukoku::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespons
     if (!response->isSucceed()) {
         allSucceeded = false;
         lastErrorCode = int32_t(statusCode);
-        engine::log("response failed url:%s. code:%d. error buffer: %s", request->getUrl().c_str(),
-                    lastErrorCode, response->getErrorBuffer().c_str());
+        engine::log("response failed url:%s. code:%d. error buffer: %s", request->getUrl().c_str(), lastErrorCode,
+                    response->getErrorBuffer().c_str());
         if (isList) {
             busy = false;
             setRefresh();
@@ -241,9 +229,10 @@ void CMyKoukoku::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespons
     int item = whole(tag.c_str());
     std::shared_ptr<engine::Image> picture = std::move(pictureInFlight);
     if (decodedPixels >= kMaxListPixels && !response->getBody().empty()) {
-        engine::log("house-ad list %s: its pictures already hold %zu pixels, the most one list may; "
-                    "\"%s\" is refused and its item stays empty",
-                    listUrl.c_str(), kMaxListPixels, request->getUrl().c_str());
+        engine::log(
+            "house-ad list %s: its pictures already hold %zu pixels, the most one list may; "
+            "\"%s\" is refused and its item stays empty",
+            listUrl.c_str(), kMaxListPixels, request->getUrl().c_str());
     }
     if (item >= 0 && item < kMaxItems && picture && !picture->isEmpty()) {
         decodedPixels += size_t(picture->getWidth()) * size_t(picture->getHeight());
@@ -313,8 +302,10 @@ void CMyKoukoku::getCsvData(engine::HttpResponse* response)
             }
             int fontSize = whole(getField(2, line));
             if (fontSize > kMaxLabelFontSize) {
-                engine::log("house-ad list %s: font size %d is more than a banner shows; the label is drawn "
-                            "at %d", listUrl.c_str(), fontSize, kMaxLabelFontSize);
+                engine::log(
+                    "house-ad list %s: font size %d is more than a banner shows; the label is drawn "
+                    "at %d",
+                    listUrl.c_str(), fontSize, kMaxLabelFontSize);
                 fontSize = kMaxLabelFontSize;
             }
             float x = decimal(getField(3, line));
@@ -325,8 +316,7 @@ void CMyKoukoku::getCsvData(engine::HttpResponse* response)
             color.b = uint8_t(whole(getField(7, line)));
             const std::string text = getField(8, line);
             engine::Label* label = engine::Label::create(text, fontName, float(fontSize), engine::Size(),
-                                                         engine::TextHAlignment::Center,
-                                                         engine::TextVAlignment::Top);
+                                                         engine::TextHAlignment::Center, engine::TextVAlignment::Top);
             labels[labelCount] = label;
             label->setPosition(x, y);
             label->setColor(color);
@@ -395,8 +385,9 @@ void CMyKoukoku::createView()
         engine::Texture* texture = picture->getTexture();
         const engine::Size size = picture->getContentSize();
         if (itemKinds[i] == 0) {
-            engine::Scale9Sprite* background = engine::Scale9Sprite::createWithTexture(
-                texture, engine::Rect(0, 0, size.width, size.height), engine::Rect());
+            engine::Scale9Sprite* background =
+                engine::Scale9Sprite::createWithTexture(texture, engine::Rect(0, 0, size.width, size.height),
+                                                        engine::Rect());
             if (!background) continue;
             engine::ControlButton* button = engine::ControlButton::create(background);
             // The picture keeps its own size: no title to fit it around.
@@ -405,7 +396,8 @@ void CMyKoukoku::createView()
             button->setTag(i);
             button->setPosition(itemPositions[i]);
             button->addTargetWithActionForControlEvents(
-                this, [this](engine::Ref* sender, engine::Control::EventType event) {
+                this,
+                [this](engine::Ref* sender, engine::Control::EventType event) {
                     touchUpInsideAction(sender, int(event));
                 },
                 engine::Control::bit(engine::Control::EventType::TouchUpInside));
@@ -522,10 +514,7 @@ engine::Vec2 CMyKoukoku::getItemPosition(int item) const
     return item >= 0 && item < kMaxItems ? itemPositions[item] : engine::Vec2();
 }
 
-int CMyKoukoku::getItemKind(int item) const
-{
-    return item >= 0 && item < kMaxItems ? itemKinds[item] : 0;
-}
+int CMyKoukoku::getItemKind(int item) const { return item >= 0 && item < kMaxItems ? itemKinds[item] : 0; }
 
 engine::Label* CMyKoukoku::getLabel(int label) const
 {

@@ -120,12 +120,12 @@ private:
     std::string imageBaseUrl;
     engine::Size bannerSize;
     std::vector<std::string> urlQueue;
-    std::vector<std::string> tagQueue;  // the request tag of each waiting address, same index
+    std::vector<std::string> tagQueue;            // the request tag of each waiting address, same index
     engine::Sprite* itemSprites[kMaxItems] = {};  // each retained; null until decoded
     engine::Vec2 itemPositions[kMaxItems];
     std::string itemImageNames[kMaxItems];
-    std::string itemClickUrls[kMaxItems];  // empty for a picture
-    int32_t itemKinds[kMaxItems] = {};     // 0 button, 1 picture
+    std::string itemClickUrls[kMaxItems];    // empty for a picture
+    int32_t itemKinds[kMaxItems] = {};       // 0 button, 1 picture
     engine::Label* labels[kMaxLabels] = {};  // children of the banner, borrowed
     int32_t labelCount = 0;
     int32_t itemCount = 0;

@@ -114,7 +114,7 @@ void MiniGameSceneLayer::onKeyReleased(engine::KeyCode key, engine::Event*)
 }
 
 engine::LayoutControlHandler MiniGameSceneLayer::onResolveLayoutControlCallback(engine::Ref* target,
-                                                                               const std::string& name)
+                                                                                const std::string& name)
 {
     if (target != this) return {};
     if (name == "btnBackClick") return layoutControlHandler(this, &MiniGameSceneLayer::btnBackClick);
@@ -226,7 +226,8 @@ int MiniGameSceneLayer::nextNoteTag() const
 void MiniGameSceneLayer::addBook(int tag)
 {
     engine::Scale9Sprite* background = engine::Scale9Sprite::create(kNotePicture);
-    if (!background) engine::log("MiniGameSceneLayer: note picture \"%s\" cannot be loaded; the note is bare", kNotePicture);
+    if (!background)
+        engine::log("MiniGameSceneLayer: note picture \"%s\" cannot be loaded; the note is bare", kNotePicture);
     engine::ControlButton* note = engine::ControlButton::create(background);
     note->setPreferredSize(engine::Size(kNoteSize, kNoteSize));
     note->addTargetWithActionForControlEvent(

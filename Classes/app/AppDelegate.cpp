@@ -36,8 +36,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (!view) {
         // Without a platform surface (a program driving the engine itself) a view of the design
         // size stands in, so the settings below still hold. It lives as long as the process.
-        engine::log("AppDelegate: the platform made no display view; using one of %g x %g",
-                    double(kDesignWidth), double(kDesignHeight));
+        engine::log("AppDelegate: the platform made no display view; using one of %g x %g", double(kDesignWidth),
+                    double(kDesignHeight));
         static std::unique_ptr<engine::DisplayView> standIn;
         standIn = std::make_unique<engine::DisplayView>(engine::Size(kDesignWidth, kDesignHeight));
         view = standIn.get();
@@ -48,8 +48,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     _windowSize = engine::Size(kDesignWidth, kDesignHeight);
 
     registerStoryScreens();
-    engine::Scene* scene = LayoutBuilderHelper::createBuilderScene(
-        LoadingSceneLayer::kLayoutFile, LoadingSceneLayer::kClassName, LoadingSceneLayerLoader::loader());
+    engine::Scene* scene =
+        LayoutBuilderHelper::createBuilderScene(LoadingSceneLayer::kLayoutFile, LoadingSceneLayer::kClassName,
+                                                LoadingSceneLayerLoader::loader());
     director.runWithScene(scene);
     return true;
 }

@@ -29,7 +29,10 @@ bool endsWith(const std::string& name, const char* suffix)
     return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
 }
 
-bool isPicture(const std::string& name) { return endsWith(name, ".png") || endsWith(name, ".jpg") || endsWith(name, ".jpeg"); }
+bool isPicture(const std::string& name)
+{
+    return endsWith(name, ".png") || endsWith(name, ".jpg") || endsWith(name, ".jpeg");
+}
 
 void addError(std::string& errors, const std::string& error)
 {

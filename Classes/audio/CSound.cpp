@@ -11,8 +11,7 @@ engine::AudioEngine* audioEngine = nullptr;
 
 }  // namespace
 
-CSound::CSound()
-    : musicPlaying(false), keptEffectId(kNoEffectId), effectCount(0)
+CSound::CSound() : musicPlaying(false), keptEffectId(kNoEffectId), effectCount(0)
 {
     audioEngine = engine::AudioEngine::getInstance();
 }
@@ -37,8 +36,10 @@ void CSound::preLoadEffectMusic(const char* name)
 void CSound::preLoadNoCheckEffectMusic(const char* name)
 {
     if (effectCount >= kEffectNameCapacity) {
-        engine::log("CSound: the effect list is full (%d names); '%s' is not preloaded and loads "
-                    "when it is first played", kEffectNameCapacity, name);
+        engine::log(
+            "CSound: the effect list is full (%d names); '%s' is not preloaded and loads "
+            "when it is first played",
+            kEffectNameCapacity, name);
         return;
     }
     audioEngine->preloadEffect(name);

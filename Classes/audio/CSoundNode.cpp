@@ -38,12 +38,9 @@ void CSoundNode::soundVolumeCallBack(float /*dt*/)
     // Silent music stays silent. On the last step the change is unbounded, so the volume lands
     // exactly on full (fade-in) or silent (fade-out).
     if (volume != 0.0f) {
-        if (stepsLeft == 0)
-            volume = fadeIn ? 1.0f : 0.0f;
-        else if (fadeIn)
-            volume = std::min(volume + 1.0f / static_cast<float>(stepsLeft), 1.0f);
-        else
-            volume = std::max(volume - 1.0f / static_cast<float>(stepsLeft), 0.0f);
+        if (stepsLeft == 0) volume = fadeIn ? 1.0f : 0.0f;
+        else if (fadeIn) volume = std::min(volume + 1.0f / static_cast<float>(stepsLeft), 1.0f);
+        else volume = std::max(volume - 1.0f / static_cast<float>(stepsLeft), 0.0f);
         __sound.setBackVolume(volume);
     }
     if (stepsLeft > 0) return;

@@ -9,17 +9,11 @@ CSaveData saveData;
 
 namespace {
 
-const uint8_t* bytesOf(const kSaveData& record)
-{
-    return reinterpret_cast<const uint8_t*>(&record);
-}
+const uint8_t* bytesOf(const kSaveData& record) { return reinterpret_cast<const uint8_t*>(&record); }
 
 }  // namespace
 
-CSaveData::CSaveData() : kSaveData()
-{
-    initialData(*this);
-}
+CSaveData::CSaveData() : kSaveData() { initialData(*this); }
 
 void CSaveData::initialData(kSaveData& record)
 {
@@ -58,8 +52,7 @@ void CSaveData::readSaveData(kSaveData& record)
     int length = 0;
     readFile(buffer, &length, kReadBufferSize);
 
-    const uint32_t initMark = buffer[0] | buffer[1] << 8 | buffer[2] << 16 |
-                              static_cast<uint32_t>(buffer[3]) << 24;
+    const uint32_t initMark = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<uint32_t>(buffer[3]) << 24;
     if (initMark == 0) {
         initialData(record);
         writeSaveData(record);

@@ -18,6 +18,6 @@ struct kSaveData {
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the record is sent as it lies in memory, which must be little-endian");
 static_assert(sizeof(kSaveData) == 64, "the save record is 64 bytes");
-static_assert(offsetof(kSaveData, sceneMgr) == 4 && offsetof(kSaveData, reviewed) == 60 &&
-                  offsetof(kSaveData, sum2) == 63,
+static_assert(offsetof(kSaveData, sceneMgr) == 4 && offsetof(kSaveData, reviewed) == 60
+                  && offsetof(kSaveData, sum2) == 63,
               "field offsets are the file format");

@@ -55,7 +55,11 @@ AkumaTalkSceneLayer* AkumaTalkSceneLayer::create()
 }
 
 AkumaTalkSceneLayer::AkumaTalkSceneLayer()
-    : scView(nullptr), msgNextY(kFirstTop), msgContainer(nullptr), scrollBar(nullptr), lastMsgNodes(0)
+    : scView(nullptr),
+      msgNextY(kFirstTop),
+      msgContainer(nullptr),
+      scrollBar(nullptr),
+      lastMsgNodes(0)
 {
     owner = this;
     auto* keys = engine::EventListenerKeyboard::create();
@@ -71,7 +75,7 @@ void AkumaTalkSceneLayer::onKeyReleased(engine::KeyCode key, engine::Event*)
 }
 
 engine::LayoutControlHandler AkumaTalkSceneLayer::onResolveLayoutControlCallback(engine::Ref* target,
-                                                                                const std::string& name)
+                                                                                 const std::string& name)
 {
     if (target != this) return {};
     if (name == "btnNextClick") return layoutControlHandler(this, &AkumaTalkSceneLayer::btnNextClick);
@@ -102,8 +106,7 @@ void AkumaTalkSceneLayer::onLayoutNodeLoaded(engine::Node* node, engine::NodeLoa
     if (node != this || msgContainer) return;
     sound->playBackMusic(kMusic);
     if (!scView) {
-        engine::log("AkumaTalkSceneLayer: \"%s\" has no scroll view \"scView\"; messages are not shown",
-                    kLayoutFile);
+        engine::log("AkumaTalkSceneLayer: \"%s\" has no scroll view \"scView\"; messages are not shown", kLayoutFile);
         return;
     }
     msgContainer = engine::Layer::create();
@@ -155,8 +158,8 @@ void AkumaTalkSceneLayer::nextMsgView(std::string& text, bool replay)
 
     // Given its wrap width before the text, so the text is laid out once, wrapped; the box it
     // ends in is the same.
-    engine::Label* label = engine::Label::create("", kFont, kFontSize, engine::Size(),
-                                                 engine::TextHAlignment::Left, engine::TextVAlignment::Top);
+    engine::Label* label = engine::Label::create("", kFont, kFontSize, engine::Size(), engine::TextHAlignment::Left,
+                                                 engine::TextVAlignment::Top);
     label->setColor(engine::colors::black);
     label->setOpacity(0);
     label->setDimensions(engine::Size(kWrapWidth, 0));
@@ -271,6 +274,7 @@ engine::Node* AkumaTalkSceneLayerLoader::createNode(engine::Node*, engine::Layou
 
 void registerAkumaTalkSceneLayerMode()
 {
-    SceneModeTable::registerScreen<AkumaTalkSceneLayer, AkumaTalkSceneLayerLoader>(
-        AkumaTalkSceneLayer::kMode, kLayoutFile, kClassName, &AkumaTalkSceneLayer::runScene);
+    SceneModeTable::registerScreen<AkumaTalkSceneLayer, AkumaTalkSceneLayerLoader>(AkumaTalkSceneLayer::kMode,
+                                                                                   kLayoutFile, kClassName,
+                                                                                   &AkumaTalkSceneLayer::runScene);
 }

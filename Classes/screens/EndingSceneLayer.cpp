@@ -1,6 +1,5 @@
 #include "screens/EndingSceneLayer.h"
 
-
 #include "audio/CSound.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
@@ -39,10 +38,7 @@ engine::LayoutControlHandler EndingSceneLayer::onResolveLayoutControlCallback(en
     return {};
 }
 
-engine::LayoutMenuHandler EndingSceneLayer::onResolveLayoutMenuCallback(engine::Ref*, const std::string&)
-{
-    return {};
-}
+engine::LayoutMenuHandler EndingSceneLayer::onResolveLayoutMenuCallback(engine::Ref*, const std::string&) { return {}; }
 
 bool EndingSceneLayer::onAssignLayoutMember(engine::Ref*, const std::string&, engine::Node*) { return false; }
 
@@ -72,8 +68,7 @@ void registerEndingSceneLayerMode()
     entry.layoutFile = EndingSceneLayer::kLayoutFile;
     entry.className = EndingSceneLayer::kClassName;
     entry.build = [](const SceneModeTable::Entry& row) {
-        return LayoutBuilderHelper::createBuilderScene(row.layoutFile, row.className,
-                                                       EndingSceneLayerLoader::loader());
+        return LayoutBuilderHelper::createBuilderScene(row.layoutFile, row.className, EndingSceneLayerLoader::loader());
     };
     // No start operation: the ending starts itself when its layout has been read.
     SceneModeTable::registerMode(EndingSceneLayer::kMode, entry);

@@ -45,10 +45,9 @@ void FlashbackSceneLayer::onKeyReleased(engine::KeyCode key, engine::Event*)
 }
 
 engine::LayoutControlHandler FlashbackSceneLayer::onResolveLayoutControlCallback(engine::Ref* target,
-                                                                                const std::string& name)
+                                                                                 const std::string& name)
 {
-    if (target == this && name == "btnNextClick")
-        return layoutControlHandler(this, &FlashbackSceneLayer::btnNextClick);
+    if (target == this && name == "btnNextClick") return layoutControlHandler(this, &FlashbackSceneLayer::btnNextClick);
     return {};
 }
 
@@ -83,7 +82,8 @@ void FlashbackSceneLayer::runScene()
         return;
     }
     if (!msgContainer) return;
-    pane.replay(*this, [this](kSceneMgr* copy) { nextMsg(copy, true); }, true);
+    pane.replay(
+        *this, [this](kSceneMgr* copy) { nextMsg(copy, true); }, true);
 }
 
 void FlashbackSceneLayer::nextMsg(kSceneMgr* replayState, bool noScroll)
@@ -115,6 +115,7 @@ engine::Node* FlashbackSceneLayerLoader::createNode(engine::Node*, engine::Layou
 
 void registerFlashbackSceneLayerMode()
 {
-    SceneModeTable::registerScreen<FlashbackSceneLayer, FlashbackSceneLayerLoader>(
-        FlashbackSceneLayer::kMode, kLayoutFile, kClassName, &FlashbackSceneLayer::runScene);
+    SceneModeTable::registerScreen<FlashbackSceneLayer, FlashbackSceneLayerLoader>(FlashbackSceneLayer::kMode,
+                                                                                   kLayoutFile, kClassName,
+                                                                                   &FlashbackSceneLayer::runScene);
 }

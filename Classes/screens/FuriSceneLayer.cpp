@@ -47,7 +47,7 @@ void FuriSceneLayer::onKeyReleased(engine::KeyCode key, engine::Event*)
 }
 
 engine::LayoutControlHandler FuriSceneLayer::onResolveLayoutControlCallback(engine::Ref* target,
-                                                                           const std::string& name)
+                                                                            const std::string& name)
 {
     if (target == this && name == "btnNextClick") return layoutControlHandler(this, &FuriSceneLayer::btnNextClick);
     return {};
@@ -82,7 +82,8 @@ void FuriSceneLayer::runScene()
         return;
     }
     if (!msgContainer) return;
-    pane.replay(*this, [this](kSceneMgr* copy) { nextMsg(copy, false); }, true);
+    pane.replay(
+        *this, [this](kSceneMgr* copy) { nextMsg(copy, false); }, true);
 }
 
 void FuriSceneLayer::nextMsg(kSceneMgr* replayState, bool noScroll)
@@ -116,5 +117,5 @@ void registerFuriSceneLayerMode()
 {
     for (int mode : {FuriSceneLayer::kMode, FuriSceneLayer::kOtherMode})
         SceneModeTable::registerScreen<FuriSceneLayer, FuriSceneLayerLoader>(mode, kLayoutFile, kClassName,
-                                                                              &FuriSceneLayer::runScene);
+                                                                             &FuriSceneLayer::runScene);
 }

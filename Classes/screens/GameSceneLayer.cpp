@@ -94,7 +94,7 @@ void GameSceneLayer::onKeyReleased(engine::KeyCode key, engine::Event*)
 }
 
 engine::LayoutControlHandler GameSceneLayer::onResolveLayoutControlCallback(engine::Ref* target,
-                                                                           const std::string& name)
+                                                                            const std::string& name)
 {
     if (target != this) return {};
     if (name == "btnKakoClick") return layoutControlHandler(this, &GameSceneLayer::btnKakoClick);
@@ -107,10 +107,7 @@ engine::LayoutControlHandler GameSceneLayer::onResolveLayoutControlCallback(engi
     return {};
 }
 
-engine::LayoutMenuHandler GameSceneLayer::onResolveLayoutMenuCallback(engine::Ref*, const std::string&)
-{
-    return {};
-}
+engine::LayoutMenuHandler GameSceneLayer::onResolveLayoutMenuCallback(engine::Ref*, const std::string&) { return {}; }
 
 bool GameSceneLayer::onAssignLayoutMember(engine::Ref* target, const std::string& memberName, engine::Node* node)
 {
@@ -134,8 +131,7 @@ void GameSceneLayer::onLayoutNodeLoaded(engine::Node* node, engine::NodeLoader*)
     if (btnOkame && saveData.endingSeen != 1) btnOkame->setVisible(false);
     spPicture = engine::Sprite::create(kFirstPicture);
     if (!spPicture) {
-        engine::log("GameSceneLayer: character picture \"%s\" cannot be loaded; the screen shows none",
-                    kFirstPicture);
+        engine::log("GameSceneLayer: character picture \"%s\" cannot be loaded; the screen shows none", kFirstPicture);
         return;
     }
     if (spWaku) {
@@ -185,8 +181,7 @@ void GameSceneLayer::runScene()
     if (engine::Node* stockPlace = getChildByTag(kStockTag)) {
         stockPlace->addChild(lblStock);
     } else {
-        engine::log("GameSceneLayer: \"%s\" has no child with tag %d; the stock is not shown", kLayoutFile,
-                    kStockTag);
+        engine::log("GameSceneLayer: \"%s\" has no child with tag %d; the stock is not shown", kLayoutFile, kStockTag);
     }
     setStockCount();
 
@@ -204,15 +199,18 @@ void GameSceneLayer::rollBackText()
 {
     msgLayer = LayoutBuilderHelper::createBuilderNode(kMsgLayerFile, this);
     if (!msgLayer || !scView) {
-        engine::log("GameSceneLayer: \"%s\" gave no message window with a scroll view \"scView\"; "
-                    "paragraphs are read but not shown", kMsgLayerFile);
+        engine::log(
+            "GameSceneLayer: \"%s\" gave no message window with a scroll view \"scView\"; "
+            "paragraphs are read but not shown",
+            kMsgLayerFile);
         msgLayer = nullptr;
         scView = nullptr;
         return;
     }
     pane.setUp(this);
     addChild(msgLayer, kWindowZOrder);
-    pane.replay(*this, [this](kSceneMgr* copy) { nextMsg(copy, true); }, false);
+    pane.replay(
+        *this, [this](kSceneMgr* copy) { nextMsg(copy, true); }, false);
     msgLayer->setVisible(false);
 }
 

@@ -20,7 +20,11 @@ const engine::Color3B kOlderColor{100, 100, 100};
 
 MessagePane::MessagePane(const Metrics& metrics, engine::ScrollView*& scView, engine::Layer*& msgContainer,
                          TableViewCustom*& scrollBar, float& msgNextY)
-    : metrics_(metrics), scView_(scView), msgContainer_(msgContainer), scrollBar_(scrollBar), msgNextY_(msgNextY)
+    : metrics_(metrics),
+      scView_(scView),
+      msgContainer_(msgContainer),
+      scrollBar_(scrollBar),
+      msgNextY_(msgNextY)
 {
 }
 
@@ -40,8 +44,8 @@ engine::Label* MessagePane::addParagraph(const std::string& text, bool noScroll)
     if (text.empty()) return nullptr;
     // Made empty and given its wrap width before the text, so the text is laid out wrapped
     // straight away instead of first as one long line; the box it ends in is the same.
-    engine::Label* label = engine::Label::create("", kFontFile, kFontSize, engine::Size(),
-                                                 engine::TextHAlignment::Left, engine::TextVAlignment::Top);
+    engine::Label* label = engine::Label::create("", kFontFile, kFontSize, engine::Size(), engine::TextHAlignment::Left,
+                                                 engine::TextVAlignment::Top);
     label->setColor(kNewestColor);
     label->setOpacity(0);
     label->setDimensions(metrics_.wrapWidth, 0);
@@ -90,10 +94,7 @@ MessagePane::Placement MessagePane::place(float msgNextY, float height)
     return Placement{true, grow, top, top - height};
 }
 
-void MessagePane::showNewest()
-{
-    scView_->setContentOffset(engine::Vec2(0, scView_->maxContainerOffset().y), false);
-}
+void MessagePane::showNewest() { scView_->setContentOffset(engine::Vec2(0, scView_->maxContainerOffset().y), false); }
 
 void MessagePane::replay(SceneManagement& manager, const std::function<void(kSceneMgr* copy)>& step,
                          bool stopWhenWaiting)

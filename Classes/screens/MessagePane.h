@@ -85,8 +85,7 @@ public:
     // file switch inside the section, would otherwise keep it from ever getting there. With
     // stopWhenWaiting it also ends after a step that set the manager's waitFlag (a choice or a
     // screen switch has opened), and the live cursor is then put just after that step's lines.
-    void replay(SceneManagement& manager, const std::function<void(kSceneMgr* copy)>& step,
-                bool stopWhenWaiting);
+    void replay(SceneManagement& manager, const std::function<void(kSceneMgr* copy)>& step, bool stopWhenWaiting);
 
 private:
     Metrics metrics_;

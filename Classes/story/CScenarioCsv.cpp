@@ -18,15 +18,9 @@ struct CommandKeyword {
 
 // Checked in this order; the first match wins. "endbgm" is matched by its first five bytes only.
 constexpr CommandKeyword kCommandKeywords[] = {
-    {"pause", 5, false},
-    {"modechange", 10, true},
-    {"setgeji", 7, true},
-    {"filechange", 10, true},
-    {"choices", 7, true},
-    {"viewchange", 10, true},
-    {"playeffect", 10, true},
-    {"endbgm", 5, false},
-    {"getdata", 7, true},
+    {"pause", 5, false},      {"modechange", 10, true}, {"setgeji", 7, true},
+    {"filechange", 10, true}, {"choices", 7, true},     {"viewchange", 10, true},
+    {"playeffect", 10, true}, {"endbgm", 5, false},     {"getdata", 7, true},
 };
 
 const CommandKeyword* findCommand(const std::string& line)
@@ -51,15 +45,9 @@ CScenarioCsv::CScenarioCsv() : fileNo(kNoFile), data(nullptr) {}
 
 CScenarioCsv::CScenarioCsv(int fileNo) : fileNo(fileNo), data(nullptr) {}
 
-CScenarioCsv::~CScenarioCsv()
-{
-    delData(data);
-}
+CScenarioCsv::~CScenarioCsv() { delData(data); }
 
-void CScenarioCsv::setFileNo(int fileNo)
-{
-    this->fileNo = fileNo;
-}
+void CScenarioCsv::setFileNo(int fileNo) { this->fileNo = fileNo; }
 
 kScenarioData* CScenarioCsv::getData(bool reload)
 {
@@ -70,8 +58,7 @@ kScenarioData* CScenarioCsv::getData(bool reload)
         delData(data);
         data = nullptr;
         if (fileNo != kNoFile && reportedUnreadable.insert(fileNo).second) {
-            engine::log("CScenarioCsv: %s is missing or empty; there is no story to read in it",
-                        fileName().c_str());
+            engine::log("CScenarioCsv: %s is missing or empty; there is no story to read in it", fileName().c_str());
         }
     }
     return data;
@@ -112,10 +99,7 @@ std::vector<std::string> CScenarioCsv::getFileSplit(const std::string& text, cha
     return pieces;
 }
 
-void CScenarioCsv::delData(kScenarioData* scenario)
-{
-    delete scenario;
-}
+void CScenarioCsv::delData(kScenarioData* scenario) { delete scenario; }
 
 std::string CScenarioCsv::fileName() const
 {

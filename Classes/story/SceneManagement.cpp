@@ -47,10 +47,7 @@ const std::string& token(const std::vector<std::string>& tokens, size_t i)
     return i < tokens.size() ? tokens[i] : empty;
 }
 
-int number(const std::vector<std::string>& tokens, size_t i)
-{
-    return std::atoi(token(tokens, i).c_str());
-}
+int number(const std::vector<std::string>& tokens, size_t i) { return std::atoi(token(tokens, i).c_str()); }
 
 void copyIntoSaveData(const kSceneMgr& state) { std::memcpy(&saveData.sceneMgr, &state, sizeof state); }
 
@@ -133,15 +130,16 @@ void SceneManagement::load(bool startScreen, bool reload)
     scenarioData = scenarioCsv->getData(reload);
     if (!startScreen) return;
     if (!scenarioData && reload && sceneMgr.fileNo != kRestartFileNo) {
-        engine::log("SceneManagement: the saved position is in scenario%d.txt, which cannot be read; the "
-                    "story starts over from scenario%d.txt with the reads, heal time and flags kept",
-                    sceneMgr.fileNo, kRestartFileNo);
+        engine::log(
+            "SceneManagement: the saved position is in scenario%d.txt, which cannot be read; the "
+            "story starts over from scenario%d.txt with the reads, heal time and flags kept",
+            sceneMgr.fileNo, kRestartFileNo);
         startOver();
         return;
     }
 
-    if (sceneMgr.lineNo == 0 && scenarioData && !scenarioData->lines.empty()
-        && scenarioData->isCommand[0] && scenarioData->lines[0][0] == "modechange") {
+    if (sceneMgr.lineNo == 0 && scenarioData && !scenarioData->lines.empty() && scenarioData->isCommand[0]
+        && scenarioData->lines[0][0] == "modechange") {
         sceneMgr.lineNo = 1;
         sceneMgr.sectionLine = 1;
         setModeChange(number(scenarioData->lines[0], 1), false);
@@ -154,8 +152,10 @@ void SceneManagement::setModeChange(int mode, bool restore)
 {
     const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
     if (!entry) {
-        engine::log("SceneManagement: screen mode %d is not in the mode table; opening the main "
-                    "reading screen (mode %d) instead", mode, kGameMode);
+        engine::log(
+            "SceneManagement: screen mode %d is not in the mode table; opening the main "
+            "reading screen (mode %d) instead",
+            mode, kGameMode);
         mode = kGameMode;
         entry = SceneModeTable::find(mode);
     }
@@ -166,8 +166,7 @@ void SceneManagement::setModeChange(int mode, bool restore)
         saveState();
     }
     if (!entry) {
-        engine::log("SceneManagement: no screen is registered for mode %d; the current screen stays",
-                    mode);
+        engine::log("SceneManagement: no screen is registered for mode %d; the current screen stays", mode);
         return;
     }
 
@@ -220,8 +219,7 @@ void SceneManagement::setPlayerView(int n)
     std::snprintf(fileName, sizeof fileName, "playview%03d.png", n);
     engine::Sprite* picture = engine::Sprite::create(fileName);
     if (!picture) {
-        engine::log("SceneManagement: character picture \"%s\" cannot be loaded; the picture stays",
-                    fileName);
+        engine::log("SceneManagement: character picture \"%s\" cannot be loaded; the picture stays", fileName);
         return;
     }
     playerSprite->setTexture(picture->getTexture());
@@ -241,14 +239,13 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
     // and (in normal reading) the state copied into saveData before the next line; the one
     // write of the step comes after the whole chain.
     for (bool firstLine = true;; firstLine = false) {
-        if (!scenarioData || state.lineNo < 0
-            || static_cast<size_t>(state.lineNo) >= scenarioData->lines.size()) {
+        if (!scenarioData || state.lineNo < 0 || static_cast<size_t>(state.lineNo) >= scenarioData->lines.size()) {
             // Past the end nothing moves, so there is nothing to write either.
             if (firstLine) return result;
             break;
         }
-        const uint64_t here = (uint64_t{static_cast<uint32_t>(state.fileNo)} << 32)
-                              | static_cast<uint32_t>(state.lineNo);
+        const uint64_t here =
+            (uint64_t{static_cast<uint32_t>(state.fileNo)} << 32) | static_cast<uint32_t>(state.lineNo);
         const bool seen = !visited.insert(here).second;
         if (seen || linesHandled == kStepLineBound) {
             stepCut.cut = true;
@@ -256,13 +253,15 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
             stepCut.fileNo = state.fileNo;
             stepCut.lineNo = state.lineNo;
             if (seen) {
-                engine::log("SceneManagement: the step comes back to line %d of scenario%d.txt "
-                            "without a stopping line; it stops there as at a pause",
-                            state.lineNo, state.fileNo);
+                engine::log(
+                    "SceneManagement: the step comes back to line %d of scenario%d.txt "
+                    "without a stopping line; it stops there as at a pause",
+                    state.lineNo, state.fileNo);
             } else {
-                engine::log("SceneManagement: the step has read %d lines without a stopping line; "
-                            "it stops at line %d of scenario%d.txt as at a pause",
-                            kStepLineBound, state.lineNo, state.fileNo);
+                engine::log(
+                    "SceneManagement: the step has read %d lines without a stopping line; "
+                    "it stops at line %d of scenario%d.txt as at a pause",
+                    kStepLineBound, state.lineNo, state.fileNo);
             }
             break;
         }
@@ -352,9 +351,10 @@ std::string SceneManagement::answerChoice(const std::string& label)
     closeChoicesNode();
     const int found = getNextPtr(label, sceneMgr.lineNo);
     if (found < 0) {
-        engine::log("SceneManagement: choice label \"%s\" is not found after line %d of "
-                    "scenario%d.txt; reading goes on after the choice",
-                    label.c_str(), sceneMgr.lineNo - 1, sceneMgr.fileNo);
+        engine::log(
+            "SceneManagement: choice label \"%s\" is not found after line %d of "
+            "scenario%d.txt; reading goes on after the choice",
+            label.c_str(), sceneMgr.lineNo - 1, sceneMgr.fileNo);
         waitFlag = false;
         return std::string();
     }
@@ -378,15 +378,18 @@ bool SceneManagement::openChoicesNode(const std::vector<std::string>& tokens)
     btnChoices2 = nullptr;
     engine::Node* panel = LayoutBuilderHelper::createBuilderNode(kChoicesLayout, owner);
     if (!panel) {
-        engine::log("SceneManagement: choice panel \"%s\" cannot be read; the choice is skipped and "
-                    "reading goes on after it", kChoicesLayout);
+        engine::log(
+            "SceneManagement: choice panel \"%s\" cannot be read; the choice is skipped and "
+            "reading goes on after it",
+            kChoicesLayout);
         return false;
     }
     if (!choicesMsg || !btnChoices1 || !btnChoices2) {
         // The unused panel is autoreleased and goes with the members it bound.
-        engine::log("SceneManagement: %s binds no choice members of \"%s\" (choicesMsg, btnChoices1, "
-                    "btnChoices2); the choice is skipped and reading goes on after it",
-                    owner->getDescription().c_str(), kChoicesLayout);
+        engine::log(
+            "SceneManagement: %s binds no choice members of \"%s\" (choicesMsg, btnChoices1, "
+            "btnChoices2); the choice is skipped and reading goes on after it",
+            owner->getDescription().c_str(), kChoicesLayout);
         choicesMsg = nullptr;
         btnChoices1 = nullptr;
         btnChoices2 = nullptr;

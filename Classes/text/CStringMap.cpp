@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-CStringMap::CStringMap()
-{
-    buffer[0] = '\0';
-}
+CStringMap::CStringMap() { buffer[0] = '\0'; }
 
 CStringMap::~CStringMap() = default;
 

@@ -59,15 +59,9 @@ std::vector<std::string> stringSplit(const std::string& text, char separator)
     return pieces;
 }
 
-std::string ShiftJisToUTF8(const char* text)
-{
-    return text ? std::string(text) : std::string();
-}
+std::string ShiftJisToUTF8(const char* text) { return text ? std::string(text) : std::string(); }
 
-std::string UTF8toSjis(const std::string& text)
-{
-    return text;
-}
+std::string UTF8toSjis(const std::string& text) { return text; }
 
 std::string getSplit(const char** cursor)
 {
@@ -85,16 +79,13 @@ std::string getSplit(const char** cursor)
     return word;
 }
 
-std::string formatterTwree(int number)
-{
-    return formatterTwree(static_cast<long>(number));
-}
+std::string formatterTwree(int number) { return formatterTwree(static_cast<long>(number)); }
 
 std::string formatterTwree(long number)
 {
     // Work on the magnitude as unsigned so the most negative value has a magnitude too.
-    unsigned long magnitude = number < 0 ? 0UL - static_cast<unsigned long>(number)
-                                         : static_cast<unsigned long>(number);
+    unsigned long magnitude =
+        number < 0 ? 0UL - static_cast<unsigned long>(number) : static_cast<unsigned long>(number);
     std::string digits = std::to_string(magnitude);
     std::string result;
     result.reserve(digits.size() + digits.size() / 3 + 1);

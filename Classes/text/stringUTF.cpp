@@ -5,10 +5,7 @@
 
 stringUTF::stringUTF() : length(0), charLength(0) {}
 
-stringUTF::stringUTF(const std::string& str) : text(str), length(0), charLength(0)
-{
-    lenSet();
-}
+stringUTF::stringUTF(const std::string& str) : text(str), length(0), charLength(0) { lenSet(); }
 
 stringUTF::~stringUTF() = default;
 
@@ -30,25 +27,13 @@ void stringUTF::lenSet()
     charLength = static_cast<int>(std::strlen(text.c_str()));
 }
 
-std::string stringUTF::getAllString() const
-{
-    return text;
-}
+std::string stringUTF::getAllString() const { return text; }
 
-const char* stringUTF::c_str() const
-{
-    return text.c_str();
-}
+const char* stringUTF::c_str() const { return text.c_str(); }
 
-int stringUTF::getLength() const
-{
-    return length;
-}
+int stringUTF::getLength() const { return length; }
 
-int stringUTF::getCharLength() const
-{
-    return charLength;
-}
+int stringUTF::getCharLength() const { return charLength; }
 
 stringUTF& stringUTF::operator+(const char* str)
 {
@@ -95,10 +80,7 @@ std::string stringUTF::getString(int start, int count, bool* atEnd) const
     return result;
 }
 
-int stringUTF::getCRLFCount() const
-{
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
+int stringUTF::getCRLFCount() const { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 int stringUTF::nextutf8CharLen(const char* p)
 {

@@ -32,7 +32,7 @@ Node* readFile(const std::string& fileName, engine::Ref* owner, LayoutAnimationM
 }
 
 Node* readWithLoader(const std::string& fileName, const std::string& className, engine::NodeLoader* loader,
-    LayoutAnimationManager** animationManager)
+                     LayoutAnimationManager** animationManager)
 {
     NodeLoaderLibrary::getInstance()->registerNodeLoader(className, loader);
     return readFile(fileName, nullptr, animationManager);
@@ -47,8 +47,10 @@ engine::Scene* sceneWith(Node* node, const std::string& fileName)
         scene->addChild(node, 0, 0);
         return scene;
     }
-    engine::log("LayoutBuilderHelper: screen \"%s\" cannot be built (the layout log line above says why); "
-                "an empty screen is shown, and the back key ends the game", fileName.c_str());
+    engine::log(
+        "LayoutBuilderHelper: screen \"%s\" cannot be built (the layout log line above says why); "
+        "an empty screen is shown, and the back key ends the game",
+        fileName.c_str());
     engine::Layer* empty = engine::Layer::create();
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [](engine::KeyCode key, engine::Event*) {
@@ -62,7 +64,7 @@ engine::Scene* sceneWith(Node* node, const std::string& fileName)
 }  // namespace
 
 engine::Scene* LayoutBuilderHelper::createBuilderScene(const std::string& fileName, const std::string& className,
-    engine::NodeLoader* loader)
+                                                       engine::NodeLoader* loader)
 {
     return sceneWith(readWithLoader(fileName, className, loader, nullptr), fileName);
 }
@@ -73,25 +75,28 @@ Node* LayoutBuilderHelper::createBuilderNode(const std::string& fileName, engine
 }
 
 Node* LayoutBuilderHelper::createBuilderNode(const std::string& fileName, const std::string& className,
-    engine::NodeLoader* loader)
+                                             engine::NodeLoader* loader)
 {
     return readWithLoader(fileName, className, loader, nullptr);
 }
 
 Node* LayoutBuilderHelper::createBuilderNodeAndActions(const std::string& fileName, engine::Ref* owner,
-    LayoutAnimationManager** animationManager)
+                                                       LayoutAnimationManager** animationManager)
 {
     return readFile(fileName, owner, animationManager);
 }
 
 Node* LayoutBuilderHelper::createBuilderNodeAndActions(const std::string& fileName, const std::string& className,
-    engine::NodeLoader* loader, LayoutAnimationManager** animationManager)
+                                                       engine::NodeLoader* loader,
+                                                       LayoutAnimationManager** animationManager)
 {
     return readWithLoader(fileName, className, loader, animationManager);
 }
 
 engine::Scene* LayoutBuilderHelper::createBuilderSceneAndActions(const std::string& fileName,
-    const std::string& className, engine::NodeLoader* loader, LayoutAnimationManager** animationManager)
+                                                                 const std::string& className,
+                                                                 engine::NodeLoader* loader,
+                                                                 LayoutAnimationManager** animationManager)
 {
     return sceneWith(readWithLoader(fileName, className, loader, animationManager), fileName);
 }

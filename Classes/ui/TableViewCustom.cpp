@@ -34,10 +34,7 @@ TableViewCustom* TableViewCustom::create()
     return bar;
 }
 
-TableViewCustom::~TableViewCustom()
-{
-    detachFromScrollView();
-}
+TableViewCustom::~TableViewCustom() { detachFromScrollView(); }
 
 std::string TableViewCustom::getDescription() const
 {

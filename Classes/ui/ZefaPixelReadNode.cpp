@@ -20,10 +20,7 @@ std::string ZefaPixelReadNode::getDescription() const
     return "<ZefaPixelReadNode | tag = " + std::to_string(getTag()) + ">";
 }
 
-void ZefaPixelReadNode::setPoint(const engine::Vec2& point)
-{
-    readPoint = point;
-}
+void ZefaPixelReadNode::setPoint(const engine::Vec2& point) { readPoint = point; }
 
 void ZefaPixelReadNode::setSize(const engine::Size& size)
 {
@@ -48,8 +45,8 @@ void ZefaPixelReadNode::onDraw()
     if (!drawRenderer_) return;
     // Also keeps every value within the range of int.
     constexpr float kLimit = 1e9f;
-    if (!(std::fabs(readPoint.x) < kLimit) || !(std::fabs(readPoint.y) < kLimit) || !(readSize.width >= 1) ||
-        !(readSize.height >= 1) || !(readSize.width < kLimit) || !(readSize.height < kLimit))
+    if (!(std::fabs(readPoint.x) < kLimit) || !(std::fabs(readPoint.y) < kLimit) || !(readSize.width >= 1)
+        || !(readSize.height >= 1) || !(readSize.width < kLimit) || !(readSize.height < kLimit))
         return;
     int width = int(readSize.width);
     int height = int(readSize.height);
@@ -57,7 +54,4 @@ void ZefaPixelReadNode::onDraw()
     drawRenderer_->getBackend().readPixels(int(readPoint.x), int(readPoint.y), width, height, pixelBuffer.data());
 }
 
-uint8_t* ZefaPixelReadNode::getPixelColor()
-{
-    return pixelBuffer.data();
-}
+uint8_t* ZefaPixelReadNode::getPixelColor() { return pixelBuffer.data(); }

@@ -28,21 +28,27 @@ Inside ellipse(double cx, double cy, double rx, double ry)
 PictureCanvas loadingMark()
 {
     PictureCanvas picture(160, 160);
-    picture.fill([](double x, double y) {
-        const double d = std::hypot(x - 80, y - 80);
-        return d <= 76 && d >= 70;
-    }, {236, 224, 196, 255});
+    picture.fill(
+        [](double x, double y) {
+            const double d = std::hypot(x - 80, y - 80);
+            return d <= 76 && d >= 70;
+        },
+        {236, 224, 196, 255});
     // Two pages, each a slanted quadrilateral meeting at the spine.
-    picture.fill([](double x, double y) {
-        if (x < 34 || x > 79) return false;
-        const double top = 58 + (79 - x) * -0.12, bottom = 108 + (79 - x) * 0.10;
-        return y >= top && y <= bottom;
-    }, {250, 246, 236, 255});
-    picture.fill([](double x, double y) {
-        if (x < 81 || x > 126) return false;
-        const double top = 58 + (x - 81) * -0.12, bottom = 108 + (x - 81) * 0.10;
-        return y >= top && y <= bottom;
-    }, {250, 246, 236, 255});
+    picture.fill(
+        [](double x, double y) {
+            if (x < 34 || x > 79) return false;
+            const double top = 58 + (79 - x) * -0.12, bottom = 108 + (79 - x) * 0.10;
+            return y >= top && y <= bottom;
+        },
+        {250, 246, 236, 255});
+    picture.fill(
+        [](double x, double y) {
+            if (x < 81 || x > 126) return false;
+            const double top = 58 + (x - 81) * -0.12, bottom = 108 + (x - 81) * 0.10;
+            return y >= top && y <= bottom;
+        },
+        {250, 246, 236, 255});
     // Lines of text on the pages.
     for (int line = 0; line < 4; ++line) {
         const double y0 = 66 + line * 10;
@@ -97,19 +103,23 @@ PictureCanvas character(Rgba coat, int mood)
         fill([](double x, double y) { return x >= 102 && x <= 118 && y >= 144 && y <= 147; }, ink);
         break;
     case 1:  // smiling: a curve opening upwards
-        fill([](double x, double y) {
-            const double d = std::hypot(x - 110, y - 134);
-            return d >= 12 && d <= 15 && y >= 138;
-        }, ink);
+        fill(
+            [](double x, double y) {
+                const double d = std::hypot(x - 110, y - 134);
+                return d >= 12 && d <= 15 && y >= 138;
+            },
+            ink);
         break;
     case 2:  // surprised: a round open mouth
         fill(ellipse(110, 146, 6, 8), ink);
         break;
     default:  // sad: a curve opening downwards
-        fill([](double x, double y) {
-            const double d = std::hypot(x - 110, y - 158);
-            return d >= 12 && d <= 15 && y <= 152;
-        }, ink);
+        fill(
+            [](double x, double y) {
+                const double d = std::hypot(x - 110, y - 158);
+                return d >= 12 && d <= 15 && y <= 152;
+            },
+            ink);
         break;
     }
     return picture;

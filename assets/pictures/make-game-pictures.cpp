@@ -44,15 +44,32 @@ PictureCanvas gaugeFill(int width, int height)
 
 int main(int argc, char** argv)
 {
-    return writePictures(
-        argc, argv, "make-game-pictures",
-        {
-            {"gameWaku.png", [] { return frame(400, 436, 20, {120, 86, 60, 255}, {236, 210, 160, 255}); }},
-            {"gejiwaku.png", [] { return frame(520, 64, 10, {60, 50, 90, 255}, {200, 190, 230, 255}); }},
-            {"gejinaka.png", [] { return gaugeFill(500, 44); }},
-            {"stockBase.png", [] { return tile(64, 16, 4, {255, 248, 232, 255}, {200, 90, 80, 255}); }},
-            {"btnGame.png", [] { return tile(64, 18, 3, {70, 130, 120, 255}, {220, 250, 240, 255}); }},
-            {"btnGameNext.png", [] { return tile(64, 18, 3, {200, 90, 60, 255}, {255, 236, 220, 255}); }},
-            {"msgWindow.png", [] { return tile(64, 20, 4, {255, 253, 248, 255}, {110, 80, 60, 255}); }},
-        });
+    return writePictures(argc, argv, "make-game-pictures",
+                         {
+                             {"gameWaku.png",
+                              [] {
+                                  return frame(400, 436, 20, {120, 86, 60, 255}, {236, 210, 160, 255});
+                              }},
+                             {"gejiwaku.png",
+                              [] {
+                                  return frame(520, 64, 10, {60, 50, 90, 255}, {200, 190, 230, 255});
+                              }},
+                             {"gejinaka.png", [] { return gaugeFill(500, 44); }},
+                             {"stockBase.png",
+                              [] {
+                                  return tile(64, 16, 4, {255, 248, 232, 255}, {200, 90, 80, 255});
+                              }},
+                             {"btnGame.png",
+                              [] {
+                                  return tile(64, 18, 3, {70, 130, 120, 255}, {220, 250, 240, 255});
+                              }},
+                             {"btnGameNext.png",
+                              [] {
+                                  return tile(64, 18, 3, {200, 90, 60, 255}, {255, 236, 220, 255});
+                              }},
+                             {"msgWindow.png",
+                              [] {
+                                  return tile(64, 20, 4, {255, 253, 248, 255}, {110, 80, 60, 255});
+                              }},
+                         });
 }

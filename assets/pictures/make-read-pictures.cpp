@@ -17,7 +17,7 @@ bool inTriangle(double x, double y, double ax, double ay, double bx, double by, 
         return (qx - px) * (y - py) - (qy - py) * (x - px);
     };
     const double d1 = side(ax, ay, bx, by), d2 = side(bx, by, cx, cy), d3 = side(cx, cy, ax, ay);
-    const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
     return !(negative && positive);
 }
 
@@ -79,10 +79,19 @@ int main(int argc, char** argv)
                              {"msgLeft.png", [] { return bubble(true); }},
                              {"msgRight.png", [] { return bubble(false); }},
                              {"akumaFace.png", [] { return devil(); }},
-                             {"btnRead.png", [] { return tile(64, 18, 3, {92, 64, 150, 255}, {240, 230, 255, 255}); }},
-                             {"btnChoice.png", [] { return tile(64, 18, 3, {214, 168, 64, 255}, {255, 246, 210, 255}); }},
+                             {"btnRead.png",
+                              [] {
+                                  return tile(64, 18, 3, {92, 64, 150, 255}, {240, 230, 255, 255});
+                              }},
+                             {"btnChoice.png",
+                              [] {
+                                  return tile(64, 18, 3, {214, 168, 64, 255}, {255, 246, 210, 255});
+                              }},
                              // Opaque, so the chat's bubbles and texts behind the panel do not
                              // show between its question and its answers.
-                             {"choicePanel.png", [] { return tile(64, 20, 3, {36, 24, 48, 255}, {200, 170, 230, 255}); }},
+                             {"choicePanel.png",
+                              [] {
+                                  return tile(64, 20, 3, {36, 24, 48, 255}, {200, 170, 230, 255});
+                              }},
                          });
 }

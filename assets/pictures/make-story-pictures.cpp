@@ -52,7 +52,8 @@ PictureCanvas buttonFace(int width, int height, uint8_t r, uint8_t g, uint8_t b)
     const double w = width, h = height;
     const Rgba rim{uint8_t(r * 0.6), uint8_t(g * 0.6), uint8_t(b * 0.6), 255};
     picture.fill([&](double px, double py) { return insideRoundedRect(px, py, 0, 0, w, h, 18); }, rim);
-    picture.fill([&](double px, double py) { return insideRoundedRect(px, py, 4, 4, w - 4, h - 4, 14); }, {r, g, b, 255});
+    picture.fill([&](double px, double py) { return insideRoundedRect(px, py, 4, 4, w - 4, h - 4, 14); },
+                 {r, g, b, 255});
     return picture;
 }
 
@@ -61,21 +62,16 @@ PictureCanvas noteIcon()
 {
     PictureCanvas picture(100, 100);
     // The rim and the sheet, each with its top right corner cut off along px - py = constant.
-    picture.fill([](double px, double py) {
-        return insideRoundedRect(px, py, 14, 6, 86, 94, 8) && px - py <= 53.7;
-    }, {120, 80, 40, 255});
-    picture.fill([](double px, double py) {
-        return insideRoundedRect(px, py, 18, 10, 82, 90, 5) && px - py <= 48;
-    }, {255, 248, 220, 255});
+    picture.fill([](double px, double py) { return insideRoundedRect(px, py, 14, 6, 86, 94, 8) && px - py <= 53.7; },
+                 {120, 80, 40, 255});
+    picture.fill([](double px, double py) { return insideRoundedRect(px, py, 18, 10, 82, 90, 5) && px - py <= 48; },
+                 {255, 248, 220, 255});
     // The folded corner.
-    picture.fill([](double px, double py) {
-        return px >= 58 && py <= 34 && px - py <= 48;
-    }, {230, 210, 160, 255});
+    picture.fill([](double px, double py) { return px >= 58 && py <= 34 && px - py <= 48; }, {230, 210, 160, 255});
     for (int line = 0; line < 5; ++line) {
         const double top = 40 + line * 9;
-        picture.fill([top](double px, double py) {
-            return px >= 26 && px <= 74 && py >= top && py <= top + 2.5;
-        }, {150, 170, 210, 255});
+        picture.fill([top](double px, double py) { return px >= 26 && px <= 74 && py >= top && py <= top + 2.5; },
+                     {150, 170, 210, 255});
     }
     return picture;
 }
@@ -88,9 +84,8 @@ constexpr int kVideoButtonWidth = 280, kVideoButtonHeight = 90;
 PictureCanvas videoButton()
 {
     PictureCanvas picture = buttonFace(kVideoButtonWidth, kVideoButtonHeight, 70, 170, 90);
-    picture.fill([](double px, double py) {
-        return px >= 24 && px <= 56 && std::abs(py - 45) <= (56 - px) * 0.6;
-    }, {255, 255, 255, 255});
+    picture.fill([](double px, double py) { return px >= 24 && px <= 56 && std::abs(py - 45) <= (56 - px) * 0.6; },
+                 {255, 255, 255, 255});
     return picture;
 }
 
@@ -98,14 +93,16 @@ PictureCanvas videoButton()
 PictureCanvas reviewButton()
 {
     PictureCanvas picture = buttonFace(kVideoButtonWidth, kVideoButtonHeight, 240, 150, 50);
-    picture.fill([](double px, double py) {
-        const double dx = px - 38, dy = py - 46;
-        const double radius = std::hypot(dx, dy);
-        const double angle = std::atan2(dy, dx) + M_PI / 2;
-        const double sector = std::fmod(angle + 2 * M_PI, 2 * M_PI / 5) / (2 * M_PI / 5);
-        const double edge = 9 + 11 * std::abs(1 - 2 * sector);
-        return radius <= edge;
-    }, {255, 255, 255, 255});
+    picture.fill(
+        [](double px, double py) {
+            const double dx = px - 38, dy = py - 46;
+            const double radius = std::hypot(dx, dy);
+            const double angle = std::atan2(dy, dx) + M_PI / 2;
+            const double sector = std::fmod(angle + 2 * M_PI, 2 * M_PI / 5) / (2 * M_PI / 5);
+            const double edge = 9 + 11 * std::abs(1 - 2 * sector);
+            return radius <= edge;
+        },
+        {255, 255, 255, 255});
     return picture;
 }
 
@@ -113,18 +110,17 @@ PictureCanvas reviewButton()
 
 int main(int argc, char** argv)
 {
-    return writePictures(
-        argc, argv, "make-story-pictures",
-        {
-            // Scroll bar: track and thumb drawn upright at the same height, so the thumb's length
-            // is the visible share of the content times the track's length.
-            {"scviewbase.png", [] { return roundedBar(10, 100, 200, 96); }},
-            {"scviewbar.png", [] { return roundedBar(10, 100, 80, 200); }},
-            // The recovery screen: notes, the video button before and after the review, the back
-            // button.
-            {"noteicon.png", noteIcon},
-            {"btnDouga.png", videoButton},
-            {"btnDougaReview.png", reviewButton},
-            {"btnMiniGameBack.png", [] { return buttonFace(200, 90, 150, 150, 170); }},
-        });
+    return writePictures(argc, argv, "make-story-pictures",
+                         {
+                             // Scroll bar: track and thumb drawn upright at the same height, so the thumb's length
+                             // is the visible share of the content times the track's length.
+                             {"scviewbase.png", [] { return roundedBar(10, 100, 200, 96); }},
+                             {"scviewbar.png", [] { return roundedBar(10, 100, 80, 200); }},
+                             // The recovery screen: notes, the video button before and after the review, the back
+                             // button.
+                             {"noteicon.png", noteIcon},
+                             {"btnDouga.png", videoButton},
+                             {"btnDougaReview.png", reviewButton},
+                             {"btnMiniGameBack.png", [] { return buttonFace(200, 90, 150, 150, 170); }},
+                         });
 }

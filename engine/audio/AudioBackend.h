@@ -27,8 +27,7 @@ public:
 
     virtual void preloadEffect(const std::string& file) = 0;
     // Returns the new effect's id, never 0 and never 0xFFFFFFFF; 0 when nothing plays.
-    virtual unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
-                                float gain) = 0;
+    virtual unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) = 0;
     // An id whose effect has ended or was never played is ignored.
     virtual void stopEffect(unsigned id) = 0;
     // Stops the effect where it plays and frees its data.

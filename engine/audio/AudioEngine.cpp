@@ -79,8 +79,7 @@ void AudioEngine::preloadEffect(const std::string& file)
     if (auto* b = backend()) b->preloadEffect(file);
 }
 
-unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
-                                 float gain)
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain)
 {
     auto* b = backend();
     if (!b) return 0;

@@ -35,8 +35,8 @@ public:
     void preloadEffect(const std::string& file);
     // pitch 1.0 is normal speed, pan -1.0 (left) to 1.0 (right), gain 0.0 to 1.0 on top of the
     // effects volume. Returns the effect's id (0 when nothing plays).
-    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
-                        float pan = 0.0f, float gain = 1.0f);
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f);
     void stopEffect(unsigned id);
     void unloadEffect(const std::string& file);
     float getEffectsVolume() const { return effectsVolume_; }

@@ -31,9 +31,9 @@ void MixerLibrary::start(bool onWorker)
     Loading& state = loading();
     std::call_once(state.started, [&state, onWorker] {
         // A deferred load runs on the first thread that waits for it.
-        state.loaded = std::async(onWorker ? std::launch::async : std::launch::deferred,
-                                  [&state] { return state.library.load(state.error); })
-                           .share();
+        state.loaded = std::async(onWorker ? std::launch::async : std::launch::deferred, [&state] {
+                           return state.library.load(state.error);
+                       }).share();
     });
 }
 
@@ -51,22 +51,20 @@ const MixerLibrary* MixerLibrary::get(std::string& error)
 bool MixerLibrary::load(std::string& error)
 {
     const SharedLibrary library(kMixerLibrary, error);
-    return library.isLoaded() && library.lookUp("Mix_Init", init, error) && library.lookUp("Mix_Quit", quit, error) &&
-           library.lookUp("Mix_OpenAudioDevice", openAudioDevice, error) &&
-           library.lookUp("Mix_CloseAudio", closeAudio, error) &&
-           library.lookUp("Mix_AllocateChannels", allocateChannels, error) &&
-           library.lookUp("Mix_GroupAvailable", groupAvailable, error) &&
-           library.lookUp("Mix_LoadMUS", loadMusic, error) && library.lookUp("Mix_FreeMusic", freeMusic, error) &&
-           library.lookUp("Mix_PlayMusic", playMusic, error) && library.lookUp("Mix_HaltMusic", haltMusic, error) &&
-           library.lookUp("Mix_PauseMusic", pauseMusic, error) &&
-           library.lookUp("Mix_ResumeMusic", resumeMusic, error) &&
-           library.lookUp("Mix_PlayingMusic", playingMusic, error) &&
-           library.lookUp("Mix_PausedMusic", pausedMusic, error) &&
-           library.lookUp("Mix_VolumeMusic", volumeMusic, error) && library.lookUp("Mix_LoadWAV", loadWav, error) &&
-           library.lookUp("Mix_FreeChunk", freeChunk, error) &&
-           library.lookUp("Mix_PlayChannel", playChannel, error) &&
-           library.lookUp("Mix_HaltChannel", haltChannel, error) && library.lookUp("Mix_Volume", volume, error) &&
-           library.lookUp("Mix_SetPanning", setPanning, error);
+    return library.isLoaded() && library.lookUp("Mix_Init", init, error) && library.lookUp("Mix_Quit", quit, error)
+        && library.lookUp("Mix_OpenAudioDevice", openAudioDevice, error)
+        && library.lookUp("Mix_CloseAudio", closeAudio, error)
+        && library.lookUp("Mix_AllocateChannels", allocateChannels, error)
+        && library.lookUp("Mix_GroupAvailable", groupAvailable, error)
+        && library.lookUp("Mix_LoadMUS", loadMusic, error) && library.lookUp("Mix_FreeMusic", freeMusic, error)
+        && library.lookUp("Mix_PlayMusic", playMusic, error) && library.lookUp("Mix_HaltMusic", haltMusic, error)
+        && library.lookUp("Mix_PauseMusic", pauseMusic, error) && library.lookUp("Mix_ResumeMusic", resumeMusic, error)
+        && library.lookUp("Mix_PlayingMusic", playingMusic, error)
+        && library.lookUp("Mix_PausedMusic", pausedMusic, error)
+        && library.lookUp("Mix_VolumeMusic", volumeMusic, error) && library.lookUp("Mix_LoadWAV", loadWav, error)
+        && library.lookUp("Mix_FreeChunk", freeChunk, error) && library.lookUp("Mix_PlayChannel", playChannel, error)
+        && library.lookUp("Mix_HaltChannel", haltChannel, error) && library.lookUp("Mix_Volume", volume, error)
+        && library.lookUp("Mix_SetPanning", setPanning, error);
 }
 
 }  // namespace engine

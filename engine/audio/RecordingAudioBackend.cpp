@@ -18,10 +18,7 @@ void RecordingAudioBackend::record(const char* format, ...)
     calls_.push_back(std::move(line));
 }
 
-void RecordingAudioBackend::preloadMusic(const std::string& file)
-{
-    record("preloadMusic %s", file.c_str());
-}
+void RecordingAudioBackend::preloadMusic(const std::string& file) { record("preloadMusic %s", file.c_str()); }
 
 void RecordingAudioBackend::playMusic(const std::string& file, bool loop)
 {
@@ -49,39 +46,23 @@ void RecordingAudioBackend::stopMusic(bool releaseData)
     musicPaused_ = false;
 }
 
-void RecordingAudioBackend::setMusicVolume(float volume)
-{
-    record("setMusicVolume %g", volume);
-}
+void RecordingAudioBackend::setMusicVolume(float volume) { record("setMusicVolume %g", volume); }
 
-void RecordingAudioBackend::preloadEffect(const std::string& file)
-{
-    record("preloadEffect %s", file.c_str());
-}
+void RecordingAudioBackend::preloadEffect(const std::string& file) { record("preloadEffect %s", file.c_str()); }
 
-unsigned RecordingAudioBackend::playEffect(const std::string& file, bool loop, float pitch,
-                                           float pan, float gain)
+unsigned RecordingAudioBackend::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain)
 {
     ++lastEffectId_;
-    record("playEffect %s %s pitch=%g pan=%g gain=%g -> %u", file.c_str(), loop ? "loop" : "once",
-           pitch, pan, gain, lastEffectId_);
+    record("playEffect %s %s pitch=%g pan=%g gain=%g -> %u", file.c_str(), loop ? "loop" : "once", pitch, pan, gain,
+           lastEffectId_);
     return lastEffectId_;
 }
 
-void RecordingAudioBackend::stopEffect(unsigned id)
-{
-    record("stopEffect %u", id);
-}
+void RecordingAudioBackend::stopEffect(unsigned id) { record("stopEffect %u", id); }
 
-void RecordingAudioBackend::unloadEffect(const std::string& file)
-{
-    record("unloadEffect %s", file.c_str());
-}
+void RecordingAudioBackend::unloadEffect(const std::string& file) { record("unloadEffect %s", file.c_str()); }
 
-void RecordingAudioBackend::setEffectsVolume(float volume)
-{
-    record("setEffectsVolume %g", volume);
-}
+void RecordingAudioBackend::setEffectsVolume(float volume) { record("setEffectsVolume %g", volume); }
 
 void RecordingAudioBackend::shutdown()
 {

@@ -73,8 +73,7 @@ bool SdlMixerAudioBackend::State::ensureOpen()
     if ((mix->init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
         log("audio: SDL2_mixer has no MP3 decoder (%s); MP3 files will not play", Mix_GetError());
     // No format changes allowed: SDL converts, so the output is always kSampleRate/kChannels/S16.
-    if (mix->openAudioDevice(kSampleRate, AUDIO_S16SYS, kChannels, kDeviceBufferSamples, nullptr, 0)
-        != 0) {
+    if (mix->openAudioDevice(kSampleRate, AUDIO_S16SYS, kChannels, kDeviceBufferSamples, nullptr, 0) != 0) {
         log("audio: cannot open the audio device on driver '%s' (%s); sound stays off",
             SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none", Mix_GetError());
         mix->quit();
@@ -118,8 +117,7 @@ Mix_Music* SdlMixerAudioBackend::State::loadMusic(const std::string& file)
     if (path.empty()) {
         log("audio: music '%s' is not on the asset search path; it will not play", file.c_str());
     } else if (!(data = mix->loadMusic(path.c_str()))) {
-        log("audio: cannot decode music '%s' (%s): %s; it will not play", file.c_str(),
-            path.c_str(), Mix_GetError());
+        log("audio: cannot decode music '%s' (%s): %s; it will not play", file.c_str(), path.c_str(), Mix_GetError());
     }
     music[file] = data;
     return data;
@@ -134,8 +132,7 @@ Mix_Chunk* SdlMixerAudioBackend::State::loadEffect(const std::string& file)
     if (path.empty()) {
         log("audio: effect '%s' is not on the asset search path; it will not play", file.c_str());
     } else if (!(chunk = mix->loadWav(path.c_str()))) {
-        log("audio: cannot decode effect '%s' (%s): %s; it will not play", file.c_str(),
-            path.c_str(), Mix_GetError());
+        log("audio: cannot decode effect '%s' (%s): %s; it will not play", file.c_str(), path.c_str(), Mix_GetError());
     }
     effects[file] = chunk;
     return chunk;
@@ -225,21 +222,20 @@ void SdlMixerAudioBackend::preloadEffect(const std::string& file)
     if (state_->ensureOpen()) state_->loadEffect(file);
 }
 
-unsigned SdlMixerAudioBackend::playEffect(const std::string& file, bool loop, float pitch,
-                                          float pan, float gain)
+unsigned SdlMixerAudioBackend::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain)
 {
     if (!state_->ensureOpen()) return 0;
     if (pitch != 1.0f && !state_->pitchNoted) {
         state_->pitchNoted = true;
         log("audio: pitch %g asked for effect '%s' is ignored: SDL2_mixer plays every effect at "
-            "its own pitch (noted once)", pitch, file.c_str());
+            "its own pitch (noted once)",
+            pitch, file.c_str());
     }
     Mix_Chunk* chunk = state_->loadEffect(file);
     if (!chunk) return 0;
     const int channel = state_->freeChannel();
     if (channel < 0) {
-        log("audio: all %d effect channels are busy; effect '%s' is skipped", kMaxEffectChannels,
-            file.c_str());
+        log("audio: all %d effect channels are busy; effect '%s' is skipped", kMaxEffectChannels, file.c_str());
         return 0;
     }
     // The channel is idle, so its volume and pan are set before a single sample of it is mixed.

@@ -13,24 +13,28 @@ struct AffineTransform {
     static constexpr AffineTransform identity() { return {}; }
     static AffineTransform translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
 
-    Vec2 apply(const Vec2& point) const
-    {
-        return {a * point.x + c * point.y + tx, b * point.x + d * point.y + ty};
-    }
+    Vec2 apply(const Vec2& point) const { return {a * point.x + c * point.y + tx, b * point.x + d * point.y + ty}; }
     // First this transform, then `outer`.
     AffineTransform then(const AffineTransform& outer) const
     {
-        return {a * outer.a + b * outer.c,   a * outer.b + b * outer.d,
-                c * outer.a + d * outer.c,   c * outer.b + d * outer.d,
-                tx * outer.a + ty * outer.c + outer.tx, tx * outer.b + ty * outer.d + outer.ty};
+        return {a * outer.a + b * outer.c,
+                a * outer.b + b * outer.d,
+                c * outer.a + d * outer.c,
+                c * outer.b + d * outer.d,
+                tx * outer.a + ty * outer.c + outer.tx,
+                tx * outer.b + ty * outer.d + outer.ty};
     }
     AffineTransform inverted() const
     {
         float determinant = a * d - b * c;
         if (determinant == 0) return identity();
         float inverse = 1.0f / determinant;
-        return {d * inverse, -b * inverse, -c * inverse, a * inverse,
-                (c * ty - d * tx) * inverse, (b * tx - a * ty) * inverse};
+        return {d * inverse,
+                -b * inverse,
+                -c * inverse,
+                a * inverse,
+                (c * ty - d * tx) * inverse,
+                (b * tx - a * ty) * inverse};
     }
     // The bounding box of the transformed rectangle.
     Rect apply(const Rect& rect) const;

@@ -14,10 +14,7 @@ AutoreleasePool& AutoreleasePool::getInstance()
     return *pool;
 }
 
-void AutoreleasePool::addObject(Ref* object)
-{
-    objects_.push_back(object);
-}
+void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
 
 void AutoreleasePool::drain()
 {

@@ -35,10 +35,7 @@ FileUtils& FileUtils::getInstance()
     return instance;
 }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& folders)
-{
-    searchPaths_ = folders;
-}
+void FileUtils::setSearchPaths(const std::vector<std::string>& folders) { searchPaths_ = folders; }
 
 void FileUtils::addSearchPath(const std::string& folder, bool front)
 {
@@ -57,10 +54,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const
     return {};
 }
 
-bool FileUtils::isFileExist(const std::string& name) const
-{
-    return !fullPathForFilename(name).empty();
-}
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const
 {

@@ -62,10 +62,7 @@ std::vector<std::string> LogCapture::lines() const
     return lines_;
 }
 
-bool LogCapture::contains(const std::string& fragment) const
-{
-    return count(fragment) > 0;
-}
+bool LogCapture::contains(const std::string& fragment) const { return count(fragment) > 0; }
 
 size_t LogCapture::count(const std::string& fragment) const
 {

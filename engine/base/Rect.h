@@ -30,8 +30,8 @@ struct Rect {
     }
     constexpr bool intersectsRect(const Rect& other) const
     {
-        return !(getMaxX() < other.getMinX() || other.getMaxX() < getMinX() || getMaxY() < other.getMinY() ||
-                 other.getMaxY() < getMinY());
+        return !(getMaxX() < other.getMinX() || other.getMaxX() < getMinX() || getMaxY() < other.getMinY()
+                 || other.getMaxY() < getMinY());
     }
     // The overlap of two rectangles; zero-sized when they only touch or do not meet.
     Rect intersection(const Rect& other) const

@@ -9,7 +9,8 @@ namespace engine {
 // never run. The load holds the process's loader lock throughout, stalling any other thread that
 // loads a library or looks a symbol up meanwhile.
 SharedLibrary::SharedLibrary(const char* fileName, std::string& error)
-    : fileName_(fileName), handle_(dlopen(fileName, RTLD_LAZY | RTLD_LOCAL))
+    : fileName_(fileName),
+      handle_(dlopen(fileName, RTLD_LAZY | RTLD_LOCAL))
 {
     if (handle_) return;
     const char* reason = dlerror();

@@ -10,10 +10,7 @@ struct Size {
     constexpr Size() = default;
     constexpr Size(float widthValue, float heightValue) : width(widthValue), height(heightValue) {}
 
-    constexpr bool operator==(const Size& other) const
-    {
-        return width == other.width && height == other.height;
-    }
+    constexpr bool operator==(const Size& other) const { return width == other.width && height == other.height; }
     constexpr bool operator!=(const Size& other) const { return !(*this == other); }
 };
 

@@ -15,8 +15,18 @@ struct Vec2 {
     constexpr Vec2 operator+(const Vec2& other) const { return {x + other.x, y + other.y}; }
     constexpr Vec2 operator-(const Vec2& other) const { return {x - other.x, y - other.y}; }
     constexpr Vec2 operator*(float factor) const { return {x * factor, y * factor}; }
-    Vec2& operator+=(const Vec2& other) { x += other.x; y += other.y; return *this; }
-    Vec2& operator-=(const Vec2& other) { x -= other.x; y -= other.y; return *this; }
+    Vec2& operator+=(const Vec2& other)
+    {
+        x += other.x;
+        y += other.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& other)
+    {
+        x -= other.x;
+        y -= other.y;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& other) const { return x == other.x && y == other.y; }
     constexpr bool operator!=(const Vec2& other) const { return !(*this == other); }
     float length() const { return std::sqrt(x * x + y * y); }

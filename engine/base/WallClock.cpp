@@ -10,10 +10,7 @@ std::atomic<time_t> fixedSeconds{0};
 
 }  // namespace
 
-time_t WallClock::now()
-{
-    return fixedClock.load() ? fixedSeconds.load() : std::time(nullptr);
-}
+time_t WallClock::now() { return fixedClock.load() ? fixedSeconds.load() : std::time(nullptr); }
 
 void WallClock::setFixed(time_t seconds)
 {
@@ -21,19 +18,10 @@ void WallClock::setFixed(time_t seconds)
     fixedClock.store(true);
 }
 
-void WallClock::advance(time_t seconds)
-{
-    fixedSeconds.fetch_add(seconds);
-}
+void WallClock::advance(time_t seconds) { fixedSeconds.fetch_add(seconds); }
 
-void WallClock::useSystemTime()
-{
-    fixedClock.store(false);
-}
+void WallClock::useSystemTime() { fixedClock.store(false); }
 
-bool WallClock::isFixed()
-{
-    return fixedClock.load();
-}
+bool WallClock::isFixed() { return fixedClock.load(); }
 
 }  // namespace engine

@@ -14,10 +14,17 @@ bool splitState(const std::string& name, std::string& base, Control::State& stat
     const size_t bar = name.find('|');
     if (bar == std::string::npos || bar + 2 != name.size()) return false;
     switch (name[bar + 1]) {
-    case '1': state = Control::State::Normal; break;
-    case '2': state = Control::State::Highlighted; break;
-    case '3': state = Control::State::Disabled; break;
-    default: return false;
+    case '1':
+        state = Control::State::Normal;
+        break;
+    case '2':
+        state = Control::State::Highlighted;
+        break;
+    case '3':
+        state = Control::State::Disabled;
+        break;
+    default:
+        return false;
     }
     base = name.substr(0, bar);
     return true;
@@ -32,12 +39,10 @@ ControlButtonLoader* ControlButtonLoader::loader()
     return result;
 }
 
-Node* ControlButtonLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return ControlButton::create();
-}
+Node* ControlButtonLoader::createNode(Node*, LayoutNodeBuilder&) { return ControlButton::create(); }
 
-bool ControlButtonLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
+bool ControlButtonLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property,
+                                        LayoutNodeBuilder& builder)
 {
     auto* button = static_cast<ControlButton*>(node);
     const std::string& name = property.name;
@@ -48,15 +53,16 @@ bool ControlButtonLoader::applyProperty(Node* node, Node* parent, const LayoutPr
         if (!block) return true;
         LayoutControlHandler handler = builder.resolveControlHandler(*block, property.offset);
         if (handler && block->events != 0) {
-            button->addTargetWithActionForControlEvents(builder.getTargetObject(block->target),
+            button->addTargetWithActionForControlEvents(
+                builder.getTargetObject(block->target),
                 [handler](Ref* sender, Control::EventType event) { handler(sender, Control::bit(event)); },
                 block->events & Control::kAllEvents);
         }
         return true;
     }
     if (type == LayoutPropertyType::Check) {
-        const bool known = name == "enabled" || name == "selected" || name == "zoomOnTouchDown" ||
-            name == "adjustBackgroundImage";
+        const bool known =
+            name == "enabled" || name == "selected" || name == "zoomOnTouchDown" || name == "adjustBackgroundImage";
         if (!known) return NodeLoader::applyProperty(node, parent, property, builder);
         const bool* value = valueOf<bool>(property, builder);
         if (!value) return true;
@@ -89,7 +95,8 @@ bool ControlButtonLoader::applyProperty(Node* node, Node* parent, const LayoutPr
     }
     if (type == LayoutPropertyType::FloatScale && base == "titleTTFSize") {
         if (auto* value = valueOf<LayoutFloatScale>(property, builder))
-            button->setTitleTTFSizeForState(resolveScale(value->value, value->type, builder.getResolutionScale()), state);
+            button->setTitleTTFSizeForState(resolveScale(value->value, value->type, builder.getResolutionScale()),
+                                            state);
         return true;
     }
     if (type == LayoutPropertyType::Color3 && base == "titleColor") {

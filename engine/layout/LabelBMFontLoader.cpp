@@ -12,12 +12,10 @@ LabelBMFontLoader* LabelBMFontLoader::loader()
     return result;
 }
 
-Node* LabelBMFontLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return LabelBMFont::create();
-}
+Node* LabelBMFontLoader::createNode(Node*, LayoutNodeBuilder&) { return LabelBMFont::create(); }
 
-bool LabelBMFontLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
+bool LabelBMFontLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property,
+                                      LayoutNodeBuilder& builder)
 {
     auto* label = static_cast<LabelBMFont*>(node);
     const std::string& name = property.name;

@@ -12,10 +12,7 @@ LabelTTFLoader* LabelTTFLoader::loader()
     return result;
 }
 
-Node* LabelTTFLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return Label::create();
-}
+Node* LabelTTFLoader::createNode(Node*, LayoutNodeBuilder&) { return Label::create(); }
 
 bool LabelTTFLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
 {
@@ -38,12 +35,16 @@ bool LabelTTFLoader::applyProperty(Node* node, Node* parent, const LayoutPropert
     }
     if (property.type == LayoutPropertyType::IntegerLabeled && name == "horizontalAlignment") {
         if (auto* value = valueOf<int32_t>(property, builder))
-            label->setHorizontalAlignment(*value == 1 ? TextHAlignment::Center : *value == 2 ? TextHAlignment::Right : TextHAlignment::Left);
+            label->setHorizontalAlignment(*value == 1       ? TextHAlignment::Center
+                                              : *value == 2 ? TextHAlignment::Right
+                                                            : TextHAlignment::Left);
         return true;
     }
     if (property.type == LayoutPropertyType::IntegerLabeled && name == "verticalAlignment") {
         if (auto* value = valueOf<int32_t>(property, builder))
-            label->setVerticalAlignment(*value == 1 ? TextVAlignment::Center : *value == 2 ? TextVAlignment::Bottom : TextVAlignment::Top);
+            label->setVerticalAlignment(*value == 1       ? TextVAlignment::Center
+                                            : *value == 2 ? TextVAlignment::Bottom
+                                                          : TextVAlignment::Top);
         return true;
     }
     if (property.type == LayoutPropertyType::Text && name == "string") {

@@ -12,12 +12,10 @@ LayerColorLoader* LayerColorLoader::loader()
     return result;
 }
 
-Node* LayerColorLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return LayerColor::create();
-}
+Node* LayerColorLoader::createNode(Node*, LayoutNodeBuilder&) { return LayerColor::create(); }
 
-bool LayerColorLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
+bool LayerColorLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property,
+                                     LayoutNodeBuilder& builder)
 {
     auto* layer = static_cast<LayerColor*>(node);
     if (applyColorOrOpacity(layer, property, builder)) return true;

@@ -12,12 +12,10 @@ LayerGradientLoader* LayerGradientLoader::loader()
     return result;
 }
 
-Node* LayerGradientLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return LayerGradient::create();
-}
+Node* LayerGradientLoader::createNode(Node*, LayoutNodeBuilder&) { return LayerGradient::create(); }
 
-bool LayerGradientLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
+bool LayerGradientLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property,
+                                        LayoutNodeBuilder& builder)
 {
     auto* layer = static_cast<LayerGradient*>(node);
     const std::string& name = property.name;

@@ -62,7 +62,7 @@ LayoutValue between(const LayoutValue& a, const LayoutValue& b, float t)
 }  // namespace
 
 LayoutAnimationManager* LayoutAnimationManager::create(const LayoutDocument& document, const Size& rootParentSize,
-    float resolutionScale)
+                                                       float resolutionScale)
 {
     auto* manager = new LayoutAnimationManager();
     manager->sequences_ = document.sequences;
@@ -94,9 +94,12 @@ float LayoutAnimationManager::ease(LayoutEasing easing, float option, float t)
     const float period = option > 0 ? option : 0.3f;
     const float back = 1.70158f;
     switch (easing) {
-    case LayoutEasing::Instant: return 0;
-    case LayoutEasing::CubicIn: return std::pow(t, rate);
-    case LayoutEasing::CubicOut: return std::pow(t, 1 / rate);
+    case LayoutEasing::Instant:
+        return 0;
+    case LayoutEasing::CubicIn:
+        return std::pow(t, rate);
+    case LayoutEasing::CubicOut:
+        return std::pow(t, 1 / rate);
     case LayoutEasing::CubicInOut:
         t *= 2;
         return t < 1 ? 0.5f * std::pow(t, rate) : 1 - 0.5f * std::pow(2 - t, rate);
@@ -116,11 +119,14 @@ float LayoutAnimationManager::ease(LayoutEasing easing, float option, float t)
         if (t < 0) return -0.5f * std::pow(2.0f, 10 * t) * std::sin((t - s) * 2 * kPi / p);
         return std::pow(2.0f, -10 * t) * std::sin((t - s) * 2 * kPi / p) * 0.5f + 1;
     }
-    case LayoutEasing::BounceIn: return 1 - bounceOut(1 - t);
-    case LayoutEasing::BounceOut: return bounceOut(t);
+    case LayoutEasing::BounceIn:
+        return 1 - bounceOut(1 - t);
+    case LayoutEasing::BounceOut:
+        return bounceOut(t);
     case LayoutEasing::BounceInOut:
         return t < 0.5f ? (1 - bounceOut(1 - t * 2)) * 0.5f : bounceOut(t * 2 - 1) * 0.5f + 0.5f;
-    case LayoutEasing::BackIn: return t * t * ((back + 1) * t - back);
+    case LayoutEasing::BackIn:
+        return t * t * ((back + 1) * t - back);
     case LayoutEasing::BackOut:
         t -= 1;
         return t * t * ((back + 1) * t + back) + 1;
@@ -131,7 +137,8 @@ float LayoutAnimationManager::ease(LayoutEasing easing, float option, float t)
         t -= 2;
         return 0.5f * (t * t * ((s + 1) * t + s) + 2);
     }
-    default: return t;
+    default:
+        return t;
     }
 }
 
@@ -205,8 +212,8 @@ void LayoutAnimationManager::runTrack(const AnimatedNode& animated, const Layout
         const LayoutKeyframe& to = keys[i + 1];
         const float duration = to.time > from.time ? to.time - from.time : 0;
         // Values with no middle (visibility, pictures) jump at the next keyframe, as instant easing does.
-        if (from.easing == LayoutEasing::Instant || std::holds_alternative<bool>(from.value) ||
-            std::holds_alternative<LayoutSpriteFrame>(from.value)) {
+        if (from.easing == LayoutEasing::Instant || std::holds_alternative<bool>(from.value)
+            || std::holds_alternative<LayoutSpriteFrame>(from.value)) {
             if (duration > 0) steps.push_back(DelayTime::create(duration));
             const LayoutValue target = to.value;
             steps.push_back(CallFunc::create([node, apply, target] { apply(node, target); }));
@@ -244,8 +251,8 @@ bool LayoutAnimationManager::runAnimationsForSequenceId(int32_t id)
         // Keeps the manager alive until the timeline ends or the root's actions are dropped.
         retain();
         std::shared_ptr<LayoutAnimationManager> self(this, [](LayoutAnimationManager* manager) { manager->release(); });
-        Sequence* end = Sequence::create({DelayTime::create(sequence->duration),
-            CallFunc::create([self, id] { self->sequenceEnded(id); })});
+        Sequence* end = Sequence::create(
+            {DelayTime::create(sequence->duration), CallFunc::create([self, id] { self->sequenceEnded(id); })});
         end->setTag(kActionTag);
         root_->runAction(end);
     }

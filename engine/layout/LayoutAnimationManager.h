@@ -32,7 +32,7 @@ public:
     // The document's timelines and auto-play setting; `rootParentSize` is what the root's
     // positions are relative to when it has no parent. Autoreleased.
     static LayoutAnimationManager* create(const LayoutDocument& document, const Size& rootParentSize,
-        float resolutionScale = 1);
+                                          float resolutionScale = 1);
     ~LayoutAnimationManager() override;
 
     const std::vector<LayoutSequence>& getSequences() const { return sequences_; }

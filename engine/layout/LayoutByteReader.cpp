@@ -97,10 +97,18 @@ bool LayoutByteReader::readFloat(float& value)
     uint8_t tag = 0;
     if (!readByte(tag)) return false;
     switch (tag) {
-    case 0: value = 0.0f; return true;
-    case 1: value = 1.0f; return true;
-    case 2: value = -1.0f; return true;
-    case 3: value = 0.5f; return true;
+    case 0:
+        value = 0.0f;
+        return true;
+    case 1:
+        value = 1.0f;
+        return true;
+    case 2:
+        value = -1.0f;
+        return true;
+    case 3:
+        value = 0.5f;
+        return true;
     case 4: {
         int32_t whole = 0;
         if (!readSInt(whole)) return false;
@@ -111,12 +119,13 @@ bool LayoutByteReader::readFloat(float& value)
         const uint8_t* bytes = nullptr;
         if (remaining() < 4) return fail(start, "data ends inside a float");
         readBytes(4, bytes);
-        uint32_t bits = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
-            | uint32_t(bytes[3]) << 24;
+        uint32_t bits =
+            uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
         std::memcpy(&value, &bits, sizeof value);
         return true;
     }
-    default: return fail(start, "unknown float tag " + std::to_string(tag));
+    default:
+        return fail(start, "unknown float tag " + std::to_string(tag));
     }
 }
 

@@ -39,7 +39,7 @@ void LayoutByteWriter::writeFloat(float value)
     } else if (value == 0.5f) {
         writeByte(3);
     } else if (value > -2147483648.0f && value < 2147483648.0f
-        && static_cast<float>(static_cast<int32_t>(value)) == value) {
+               && static_cast<float>(static_cast<int32_t>(value)) == value) {
         writeByte(4);
         writeSInt(static_cast<int32_t>(value));
     } else {

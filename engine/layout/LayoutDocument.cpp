@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 void collect(const LayoutNodeRecord& node, std::vector<LayoutDocument::Member>* members,
-    std::vector<LayoutDocument::Callback>* callbacks, std::vector<std::string>* subFiles)
+             std::vector<LayoutDocument::Callback>* callbacks, std::vector<std::string>* subFiles)
 {
     if (members && node.memberTarget != LayoutTarget::None) {
         members->push_back({node.memberTarget, node.memberName, &node});
@@ -17,16 +17,13 @@ void collect(const LayoutNodeRecord& node, std::vector<LayoutDocument::Member>* 
                 if (const auto* block = property.get<LayoutBlock>(); block && !block->selector.empty()) {
                     callbacks->push_back({block->target, block->selector, false, 0, &node});
                 }
-                if (const auto* control = property.get<LayoutControlBlock>();
-                    control && !control->selector.empty()) {
-                    callbacks->push_back(
-                        {control->target, control->selector, true, control->events, &node});
+                if (const auto* control = property.get<LayoutControlBlock>(); control && !control->selector.empty()) {
+                    callbacks->push_back({control->target, control->selector, true, control->events, &node});
                 }
             }
             if (subFiles && property.type == LayoutPropertyType::CCBFile) {
                 const std::string* path = property.get<std::string>();
-                if (path && !path->empty()
-                    && std::find(subFiles->begin(), subFiles->end(), *path) == subFiles->end()) {
+                if (path && !path->empty() && std::find(subFiles->begin(), subFiles->end(), *path) == subFiles->end()) {
                     subFiles->push_back(*path);
                 }
             }

@@ -31,7 +31,7 @@ struct LayoutDocument {
 
     std::string fileName;  // the name it was read under, for log lines
     uint32_t version = kCurrentVersion;
-    bool jsControlled = false;  // version 4 and later
+    bool jsControlled = false;              // version 4 and later
     std::vector<LayoutSequence> sequences;  // version 3 and later
     int32_t autoPlaySequenceId = -1;
     LayoutNodeRecord root;

@@ -33,12 +33,14 @@ Node* LayoutFileLoader::loadNode(Node* parent, const LayoutNodeRecord& record, L
     // Custom values belong to the sub-file root's class, so its own loader applies them.
     for (const LayoutProperty& property : record.customProperties) {
         if (builder.hasFailed()) return nullptr;
-        if (!rootLoader->applyCustomProperty(root, parent, property, builder)) rootLoader->onUnknownProperty(root, property, builder);
+        if (!rootLoader->applyCustomProperty(root, parent, property, builder))
+            rootLoader->onUnknownProperty(root, property, builder);
     }
     return builder.hasFailed() ? nullptr : root;
 }
 
-bool LayoutFileLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
+bool LayoutFileLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property,
+                                     LayoutNodeBuilder& builder)
 {
     if (property.type == LayoutPropertyType::CCBFile && property.name == "ccbFile") return true;
     return NodeLoader::applyProperty(node, parent, property, builder);

@@ -15,12 +15,13 @@ namespace engine {
 struct LayoutNodeBuilder::DocumentContext {
     const LayoutDocument* document = nullptr;
     std::string fileName;
-    Node* root = nullptr;  // owned by the tree being built
+    Node* root = nullptr;                                // owned by the tree being built
     LayoutAnimationManager* animationManager = nullptr;  // owned through readManagers_
 };
 
 LayoutNodeBuilder* LayoutNodeBuilder::create(NodeLoaderLibrary* library, LayoutMemberBinder* defaultBinder,
-    LayoutCallbackResolver* defaultResolver, LayoutLoadedListener* defaultListener)
+                                             LayoutCallbackResolver* defaultResolver,
+                                             LayoutLoadedListener* defaultListener)
 {
     auto* builder = new LayoutNodeBuilder(library, defaultBinder, defaultResolver, defaultListener);
     builder->autorelease();
@@ -28,9 +29,11 @@ LayoutNodeBuilder* LayoutNodeBuilder::create(NodeLoaderLibrary* library, LayoutM
 }
 
 LayoutNodeBuilder::LayoutNodeBuilder(NodeLoaderLibrary* library, LayoutMemberBinder* defaultBinder,
-    LayoutCallbackResolver* defaultResolver, LayoutLoadedListener* defaultListener)
-    : library_(library ? library : NodeLoaderLibrary::getInstance()), defaultBinder_(defaultBinder),
-      defaultResolver_(defaultResolver), defaultListener_(defaultListener)
+                                     LayoutCallbackResolver* defaultResolver, LayoutLoadedListener* defaultListener)
+    : library_(library ? library : NodeLoaderLibrary::getInstance()),
+      defaultBinder_(defaultBinder),
+      defaultResolver_(defaultResolver),
+      defaultListener_(defaultListener)
 {
     library_->retain();
 }
@@ -59,7 +62,7 @@ Node* LayoutNodeBuilder::readNodeGraphFromData(const std::vector<uint8_t>& data,
 }
 
 Node* LayoutNodeBuilder::readNodeGraphFromData(const std::vector<uint8_t>& data, const std::string& name, Ref* owner,
-    const Size& parentSize)
+                                               const Size& parentSize)
 {
     std::unique_ptr<LayoutDocument> document = LayoutReader::read(data, name);
     return readTopLevel(document.get(), name, owner, parentSize);
@@ -71,11 +74,11 @@ Node* LayoutNodeBuilder::readNodeGraph(const LayoutDocument& document, Ref* owne
 }
 
 Node* LayoutNodeBuilder::readTopLevel(const LayoutDocument* document, const std::string& name, Ref* owner,
-    const Size& parentSize)
+                                      const Size& parentSize)
 {
     if (!documents_.empty()) {
         engine::log("layout: \"%s\" not built: the builder is already building \"%s\"", name.c_str(),
-            getFileName().c_str());
+                    getFileName().c_str());
         return nullptr;
     }
     if (animationManager_) {
@@ -97,7 +100,7 @@ Node* LayoutNodeBuilder::readTopLevel(const LayoutDocument* document, const std:
 }
 
 Node* LayoutNodeBuilder::buildDocument(const LayoutDocument& document, const std::string& fileName, Node* parent,
-    NodeLoader** rootLoader)
+                                       NodeLoader** rootLoader)
 {
     auto context = std::make_unique<DocumentContext>();
     context->document = &document;
@@ -151,7 +154,8 @@ Node* LayoutNodeBuilder::buildNode(const LayoutNodeRecord& record, Node* parent,
     DocumentContext& context = *documents_.back();
     if (!record.animations.empty()) context.animationManager->addNode(node, record);
     if (record.memberTarget != LayoutTarget::None && !record.memberName.empty())
-        pendingMembers_.push_back({getTargetObject(record.memberTarget), record.memberName, node, context.fileName, record.offset});
+        pendingMembers_.push_back(
+            {getTargetObject(record.memberTarget), record.memberName, node, context.fileName, record.offset});
 
     for (const LayoutNodeRecord& childRecord : record.children) {
         Node* child = buildNode(childRecord, node, nullptr);
@@ -212,9 +216,12 @@ Node* LayoutNodeBuilder::readSubFile(const std::string& reference, Node* parent,
 Ref* LayoutNodeBuilder::getTargetObject(LayoutTarget target) const
 {
     switch (target) {
-    case LayoutTarget::Owner: return owner_ ? owner_ : (documents_.empty() ? nullptr : documents_.front()->root);
-    case LayoutTarget::DocumentRoot: return getDocumentRoot();
-    default: return nullptr;
+    case LayoutTarget::Owner:
+        return owner_ ? owner_ : (documents_.empty() ? nullptr : documents_.front()->root);
+    case LayoutTarget::DocumentRoot:
+        return getDocumentRoot();
+    default:
+        return nullptr;
     }
 }
 
@@ -228,7 +235,7 @@ LayoutMenuHandler LayoutNodeBuilder::resolveMenuHandler(const LayoutBlock& block
     if (!handler && defaultResolver_) handler = defaultResolver_->onResolveLayoutMenuCallback(target, block.selector);
     if (!handler)
         engine::log("layout: \"%s\" at byte %zu: nobody handles menu callback \"%s\"; the item does nothing",
-            getFileName().c_str(), offset, block.selector.c_str());
+                    getFileName().c_str(), offset, block.selector.c_str());
     return handler;
 }
 
@@ -239,10 +246,11 @@ LayoutControlHandler LayoutNodeBuilder::resolveControlHandler(const LayoutContro
     LayoutControlHandler handler;
     if (auto* resolver = dynamic_cast<LayoutCallbackResolver*>(target))
         handler = resolver->onResolveLayoutControlCallback(target, block.selector);
-    if (!handler && defaultResolver_) handler = defaultResolver_->onResolveLayoutControlCallback(target, block.selector);
+    if (!handler && defaultResolver_)
+        handler = defaultResolver_->onResolveLayoutControlCallback(target, block.selector);
     if (!handler)
         engine::log("layout: \"%s\" at byte %zu: nobody handles control callback \"%s\"; the control does nothing",
-            getFileName().c_str(), offset, block.selector.c_str());
+                    getFileName().c_str(), offset, block.selector.c_str());
     return handler;
 }
 
@@ -264,10 +272,7 @@ const LayoutDocument* LayoutNodeBuilder::getDocument() const
     return documents_.empty() ? nullptr : documents_.back()->document;
 }
 
-Node* LayoutNodeBuilder::getDocumentRoot() const
-{
-    return documents_.empty() ? nullptr : documents_.back()->root;
-}
+Node* LayoutNodeBuilder::getDocumentRoot() const { return documents_.empty() ? nullptr : documents_.back()->root; }
 
 void LayoutNodeBuilder::finishRead()
 {
@@ -284,10 +289,11 @@ void LayoutNodeBuilder::finishRead()
         bool bound = false;
         if (auto* binder = dynamic_cast<LayoutMemberBinder*>(member.target))
             bound = binder->onAssignLayoutMember(member.target, member.name, member.node);
-        if (!bound && defaultBinder_) bound = defaultBinder_->onAssignLayoutMember(member.target, member.name, member.node);
+        if (!bound && defaultBinder_)
+            bound = defaultBinder_->onAssignLayoutMember(member.target, member.name, member.node);
         if (!bound)
             engine::log("layout: \"%s\" at byte %zu: nobody takes member \"%s\"", member.fileName.c_str(),
-                member.offset, member.name.c_str());
+                        member.offset, member.name.c_str());
     }
     for (const PendingLoaded& entry : loaded) {
         if (auto* listener = dynamic_cast<LayoutLoadedListener*>(entry.node))

@@ -49,9 +49,11 @@ public:
 
     // `library` null means the shared library. The defaults are borrowed and may be null.
     static LayoutNodeBuilder* create(NodeLoaderLibrary* library = nullptr, LayoutMemberBinder* defaultBinder = nullptr,
-        LayoutCallbackResolver* defaultResolver = nullptr, LayoutLoadedListener* defaultListener = nullptr);
+                                     LayoutCallbackResolver* defaultResolver = nullptr,
+                                     LayoutLoadedListener* defaultListener = nullptr);
     explicit LayoutNodeBuilder(NodeLoaderLibrary* library = nullptr, LayoutMemberBinder* defaultBinder = nullptr,
-        LayoutCallbackResolver* defaultResolver = nullptr, LayoutLoadedListener* defaultListener = nullptr);
+                               LayoutCallbackResolver* defaultResolver = nullptr,
+                               LayoutLoadedListener* defaultListener = nullptr);
     ~LayoutNodeBuilder() override;
 
     // The root of the built tree, autoreleased, or null. `owner` (borrowed, may be null) receives
@@ -62,7 +64,7 @@ public:
     // `name` is used for log lines.
     Node* readNodeGraphFromData(const std::vector<uint8_t>& data, const std::string& name, Ref* owner = nullptr);
     Node* readNodeGraphFromData(const std::vector<uint8_t>& data, const std::string& name, Ref* owner,
-        const Size& parentSize);
+                                const Size& parentSize);
     Node* readNodeGraph(const LayoutDocument& document, Ref* owner, const Size& parentSize);
 
     // The animation manager of the last read's top-level file (null before a read, and after a
@@ -117,7 +119,7 @@ private:
 
     Node* readTopLevel(const LayoutDocument* document, const std::string& name, Ref* owner, const Size& parentSize);
     Node* buildDocument(const LayoutDocument& document, const std::string& fileName, Node* parent,
-        NodeLoader** rootLoader);
+                        NodeLoader** rootLoader);
     Node* buildNode(const LayoutNodeRecord& record, Node* parent, NodeLoader** madeBy);
     void finishRead();
     void clearRead();

@@ -14,9 +14,14 @@ const LayoutProperty* findIn(const std::vector<LayoutProperty>& properties, cons
     return nullptr;
 }
 
-const char* const kStandardClasses[] = {"CCNode", "CCLayer", "CCLayerColor", "CCLayerGradient",
-    "CCSprite", "CCScale9Sprite", "CCLabelTTF", "CCLabelBMFont", "CCControl", "CCControlButton",
-    "CCScrollView", "CCMenu", "CCMenuItemImage", "CCParticleSystemQuad", "CCBFile"};
+const char* const kStandardClasses[] = {"CCNode",          "CCLayer",
+                                        "CCLayerColor",    "CCLayerGradient",
+                                        "CCSprite",        "CCScale9Sprite",
+                                        "CCLabelTTF",      "CCLabelBMFont",
+                                        "CCControl",       "CCControlButton",
+                                        "CCScrollView",    "CCMenu",
+                                        "CCMenuItemImage", "CCParticleSystemQuad",
+                                        "CCBFile"};
 
 }  // namespace
 
@@ -33,15 +38,13 @@ const LayoutProperty* LayoutNodeRecord::findCustomProperty(const std::string& na
 
 bool LayoutNodeRecord::isStandardClass(const std::string& name)
 {
-    return std::find(std::begin(kStandardClasses), std::end(kStandardClasses), name)
-        != std::end(kStandardClasses);
+    return std::find(std::begin(kStandardClasses), std::end(kStandardClasses), name) != std::end(kStandardClasses);
 }
 
 bool operator==(const LayoutNodeRecord& a, const LayoutNodeRecord& b)
 {
-    return a.className == b.className && a.jsController == b.jsController
-        && a.memberTarget == b.memberTarget && a.memberName == b.memberName
-        && a.animations == b.animations && a.properties == b.properties
+    return a.className == b.className && a.jsController == b.jsController && a.memberTarget == b.memberTarget
+        && a.memberName == b.memberName && a.animations == b.animations && a.properties == b.properties
         && a.customProperties == b.customProperties && a.children == b.children;
 }
 

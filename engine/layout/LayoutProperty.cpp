@@ -5,10 +5,11 @@
 namespace engine {
 namespace {
 
-const char* const kTypeNames[kLayoutPropertyTypeCount] = {"Position", "Size", "Point", "PointLock",
-    "ScaleLock", "Degrees", "Integer", "Float", "FloatVar", "Check", "SpriteFrame", "Texture", "Byte",
-    "Color3", "Color4FVar", "Flip", "Blendmode", "FntFile", "Text", "FontTTF", "IntegerLabeled",
-    "Block", "Animation", "CCBFile", "String", "BlockCCControl", "FloatScale", "FloatXY"};
+const char* const kTypeNames[kLayoutPropertyTypeCount] =
+    {"Position",   "Size",      "Point",     "PointLock",   "ScaleLock",      "Degrees",    "Integer",
+     "Float",      "FloatVar",  "Check",     "SpriteFrame", "Texture",        "Byte",       "Color3",
+     "Color4FVar", "Flip",      "Blendmode", "FntFile",     "Text",           "FontTTF",    "IntegerLabeled",
+     "Block",      "Animation", "CCBFile",   "String",      "BlockCCControl", "FloatScale", "FloatXY"};
 
 bool sameFloat(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 bool sameColor(const Color4F& a, const Color4F& b)
@@ -43,10 +44,7 @@ bool same(const LayoutFloatVar& a, const LayoutFloatVar& b)
 {
     return sameFloat(a.value, b.value) && sameFloat(a.variance, b.variance);
 }
-bool same(const LayoutSpriteFrame& a, const LayoutSpriteFrame& b)
-{
-    return a.sheet == b.sheet && a.frame == b.frame;
-}
+bool same(const LayoutSpriteFrame& a, const LayoutSpriteFrame& b) { return a.sheet == b.sheet && a.frame == b.frame; }
 bool same(const LayoutColor4FVar& a, const LayoutColor4FVar& b)
 {
     return sameColor(a.color, b.color) && sameColor(a.variance, b.variance);
@@ -56,18 +54,12 @@ bool same(const LayoutBlendFunc& a, const LayoutBlendFunc& b)
 {
     return a.source == b.source && a.destination == b.destination;
 }
-bool same(const LayoutBlock& a, const LayoutBlock& b)
-{
-    return a.selector == b.selector && a.target == b.target;
-}
+bool same(const LayoutBlock& a, const LayoutBlock& b) { return a.selector == b.selector && a.target == b.target; }
 bool same(const LayoutControlBlock& a, const LayoutControlBlock& b)
 {
     return a.selector == b.selector && a.target == b.target && a.events == b.events;
 }
-bool same(const LayoutAnimationRef& a, const LayoutAnimationRef& b)
-{
-    return a.file == b.file && a.name == b.name;
-}
+bool same(const LayoutAnimationRef& a, const LayoutAnimationRef& b) { return a.file == b.file && a.name == b.name; }
 
 }  // namespace
 
@@ -91,42 +83,60 @@ bool layoutPropertyTypeFromName(const std::string& name, LayoutPropertyType& typ
 LayoutValue layoutDefaultValue(LayoutPropertyType type)
 {
     switch (type) {
-    case LayoutPropertyType::Position: return LayoutPosition{};
-    case LayoutPropertyType::Size: return LayoutSize{};
+    case LayoutPropertyType::Position:
+        return LayoutPosition{};
+    case LayoutPropertyType::Size:
+        return LayoutSize{};
     case LayoutPropertyType::Point:
     case LayoutPropertyType::PointLock:
-    case LayoutPropertyType::FloatXY: return Vec2{};
-    case LayoutPropertyType::ScaleLock: return LayoutScale{};
+    case LayoutPropertyType::FloatXY:
+        return Vec2{};
+    case LayoutPropertyType::ScaleLock:
+        return LayoutScale{};
     case LayoutPropertyType::Degrees:
-    case LayoutPropertyType::Float: return 0.0f;
+    case LayoutPropertyType::Float:
+        return 0.0f;
     case LayoutPropertyType::Integer:
-    case LayoutPropertyType::IntegerLabeled: return int32_t{0};
-    case LayoutPropertyType::FloatVar: return LayoutFloatVar{};
-    case LayoutPropertyType::Check: return false;
-    case LayoutPropertyType::SpriteFrame: return LayoutSpriteFrame{};
-    case LayoutPropertyType::Byte: return uint8_t{0};
-    case LayoutPropertyType::Color3: return Color3B{};
-    case LayoutPropertyType::Color4FVar: return LayoutColor4FVar{};
-    case LayoutPropertyType::Flip: return LayoutFlip{};
-    case LayoutPropertyType::Blendmode: return LayoutBlendFunc{};
-    case LayoutPropertyType::Block: return LayoutBlock{};
-    case LayoutPropertyType::Animation: return LayoutAnimationRef{};
-    case LayoutPropertyType::BlockCCControl: return LayoutControlBlock{};
-    case LayoutPropertyType::FloatScale: return LayoutFloatScale{};
+    case LayoutPropertyType::IntegerLabeled:
+        return int32_t{0};
+    case LayoutPropertyType::FloatVar:
+        return LayoutFloatVar{};
+    case LayoutPropertyType::Check:
+        return false;
+    case LayoutPropertyType::SpriteFrame:
+        return LayoutSpriteFrame{};
+    case LayoutPropertyType::Byte:
+        return uint8_t{0};
+    case LayoutPropertyType::Color3:
+        return Color3B{};
+    case LayoutPropertyType::Color4FVar:
+        return LayoutColor4FVar{};
+    case LayoutPropertyType::Flip:
+        return LayoutFlip{};
+    case LayoutPropertyType::Blendmode:
+        return LayoutBlendFunc{};
+    case LayoutPropertyType::Block:
+        return LayoutBlock{};
+    case LayoutPropertyType::Animation:
+        return LayoutAnimationRef{};
+    case LayoutPropertyType::BlockCCControl:
+        return LayoutControlBlock{};
+    case LayoutPropertyType::FloatScale:
+        return LayoutFloatScale{};
     case LayoutPropertyType::Texture:
     case LayoutPropertyType::FntFile:
     case LayoutPropertyType::Text:
     case LayoutPropertyType::FontTTF:
     case LayoutPropertyType::CCBFile:
-    case LayoutPropertyType::String: break;
+    case LayoutPropertyType::String:
+        break;
     }
     return std::string();
 }
 
 bool layoutValueFitsType(LayoutPropertyType type, const LayoutValue& value)
 {
-    return static_cast<uint32_t>(type) < kLayoutPropertyTypeCount
-        && layoutDefaultValue(type).index() == value.index();
+    return static_cast<uint32_t>(type) < kLayoutPropertyTypeCount && layoutDefaultValue(type).index() == value.index();
 }
 
 bool layoutKeyframeDefaultValue(LayoutPropertyType type, LayoutValue& value)
@@ -134,13 +144,26 @@ bool layoutKeyframeDefaultValue(LayoutPropertyType type, LayoutValue& value)
     switch (type) {
     case LayoutPropertyType::Position:
     case LayoutPropertyType::ScaleLock:
-    case LayoutPropertyType::FloatXY: value = Vec2{}; return true;
-    case LayoutPropertyType::Degrees: value = 0.0f; return true;
-    case LayoutPropertyType::Check: value = false; return true;
-    case LayoutPropertyType::SpriteFrame: value = LayoutSpriteFrame{}; return true;
-    case LayoutPropertyType::Byte: value = uint8_t{0}; return true;
-    case LayoutPropertyType::Color3: value = Color3B{}; return true;
-    default: return false;
+    case LayoutPropertyType::FloatXY:
+        value = Vec2{};
+        return true;
+    case LayoutPropertyType::Degrees:
+        value = 0.0f;
+        return true;
+    case LayoutPropertyType::Check:
+        value = false;
+        return true;
+    case LayoutPropertyType::SpriteFrame:
+        value = LayoutSpriteFrame{};
+        return true;
+    case LayoutPropertyType::Byte:
+        value = uint8_t{0};
+        return true;
+    case LayoutPropertyType::Color3:
+        value = Color3B{};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -163,8 +186,7 @@ bool layoutValuesEqual(const LayoutValue& a, const LayoutValue& b)
 
 bool operator==(const LayoutProperty& a, const LayoutProperty& b)
 {
-    return a.type == b.type && a.name == b.name && a.platform == b.platform
-        && layoutValuesEqual(a.value, b.value);
+    return a.type == b.type && a.name == b.name && a.platform == b.platform && layoutValuesEqual(a.value, b.value);
 }
 
 }  // namespace engine

@@ -108,10 +108,9 @@ struct LayoutAnimationRef {
 //   float: Degrees, Float  Vec2: Point, PointLock, FloatXY
 //   std::string: Texture, FntFile, Text, FontTTF, CCBFile (a ".ccb" path), String
 // Keyframe values use the same alternatives, with Vec2 also for Position and ScaleLock keyframes.
-using LayoutValue = std::variant<bool, uint8_t, int32_t, float, std::string, Vec2, Color3B,
-    LayoutPosition, LayoutSize, LayoutScale, LayoutFloatScale, LayoutFloatVar, LayoutSpriteFrame,
-    LayoutColor4FVar, LayoutFlip, LayoutBlendFunc, LayoutBlock, LayoutControlBlock,
-    LayoutAnimationRef>;
+using LayoutValue = std::variant<bool, uint8_t, int32_t, float, std::string, Vec2, Color3B, LayoutPosition, LayoutSize,
+                                 LayoutScale, LayoutFloatScale, LayoutFloatVar, LayoutSpriteFrame, LayoutColor4FVar,
+                                 LayoutFlip, LayoutBlendFunc, LayoutBlock, LayoutControlBlock, LayoutAnimationRef>;
 
 // The value a property of this type holds before anything is set (the alternative is what matters).
 LayoutValue layoutDefaultValue(LayoutPropertyType type);
@@ -133,13 +132,20 @@ struct LayoutProperty {
 
     LayoutProperty() = default;
     LayoutProperty(std::string propertyName, LayoutPropertyType propertyType, LayoutValue propertyValue,
-        LayoutPlatform propertyPlatform = LayoutPlatform::All)
-        : type(propertyType), name(std::move(propertyName)), platform(propertyPlatform),
-          value(std::move(propertyValue)) {}
+                   LayoutPlatform propertyPlatform = LayoutPlatform::All)
+        : type(propertyType),
+          name(std::move(propertyName)),
+          platform(propertyPlatform),
+          value(std::move(propertyValue))
+    {
+    }
 
     // The value as T, or nullptr when it holds another alternative.
     template <typename T>
-    const T* get() const { return std::get_if<T>(&value); }
+    const T* get() const
+    {
+        return std::get_if<T>(&value);
+    }
 };
 
 // Compares type, name, platform and value; the offset is where it came from, not what it is.

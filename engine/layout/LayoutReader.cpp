@@ -26,7 +26,10 @@ constexpr size_t kReserveLimit = 256;
 class Parser {
 public:
     Parser(const uint8_t* data, size_t size, bool singlePropertyCount)
-        : in_(data, size), singlePropertyCount_(singlePropertyCount) {}
+        : in_(data, size),
+          singlePropertyCount_(singlePropertyCount)
+    {
+    }
 
     bool parse(LayoutDocument& document);
     const LayoutByteReader& input() const { return in_; }
@@ -62,8 +65,9 @@ bool Parser::parse(LayoutDocument& document)
     size_t versionOffset = in_.offset();
     if (!in_.readUInt(version_)) return false;
     if (version_ < 1 || version_ > LayoutDocument::kCurrentVersion) {
-        return in_.fail(versionOffset, "unsupported version " + std::to_string(version_)
-            + " (versions 1 to " + std::to_string(LayoutDocument::kCurrentVersion) + " are read)");
+        return in_.fail(versionOffset,
+                        "unsupported version " + std::to_string(version_) + " (versions 1 to "
+                            + std::to_string(LayoutDocument::kCurrentVersion) + " are read)");
     }
     document.version = version_;
     if (version_ >= 4 && !in_.readBool(jsControlled_)) return false;
@@ -98,8 +102,9 @@ bool Parser::readCount(size_t minBytesEach, const char* what, uint32_t& count)
     size_t start = in_.offset();
     if (!in_.readUInt(count)) return false;
     if (count > in_.remaining() / minBytesEach) {
-        return in_.fail(start, std::string(what) + " count " + std::to_string(count)
-            + " is more than the " + std::to_string(in_.remaining()) + " bytes left can hold");
+        return in_.fail(start,
+                        std::string(what) + " count " + std::to_string(count) + " is more than the "
+                            + std::to_string(in_.remaining()) + " bytes left can hold");
     }
     return true;
 }
@@ -110,8 +115,9 @@ bool Parser::readCachedString(std::string& value)
     uint32_t index = 0;
     if (!in_.readUInt(index)) return false;
     if (index >= strings_->size()) {
-        return in_.fail(start, "string index " + std::to_string(index) + " out of range ("
-            + std::to_string(strings_->size()) + " strings)");
+        return in_.fail(start,
+                        "string index " + std::to_string(index) + " out of range (" + std::to_string(strings_->size())
+                            + " strings)");
     }
     value = (*strings_)[index];
     return true;
@@ -131,8 +137,8 @@ bool Parser::readTarget(const char* what, LayoutTarget& target)
 
 bool Parser::readSequence(LayoutSequence& sequence)
 {
-    if (!in_.readFloat(sequence.duration) || !readCachedString(sequence.name)
-        || !in_.readUInt(sequence.id) || !in_.readSInt(sequence.chainedSequenceId)) {
+    if (!in_.readFloat(sequence.duration) || !readCachedString(sequence.name) || !in_.readUInt(sequence.id)
+        || !in_.readSInt(sequence.chainedSequenceId)) {
         return false;
     }
     if (version_ < 5) return true;
@@ -148,9 +154,8 @@ bool Parser::readSequence(LayoutSequence& sequence)
     if (!readCount(kMinSoundKeyframeBytes, "sound keyframe", count)) return false;
     sequence.sounds.resize(count);
     for (LayoutSoundKeyframe& keyframe : sequence.sounds) {
-        if (!in_.readFloat(keyframe.time) || !readCachedString(keyframe.file)
-            || !in_.readFloat(keyframe.pitch) || !in_.readFloat(keyframe.pan)
-            || !in_.readFloat(keyframe.gain)) {
+        if (!in_.readFloat(keyframe.time) || !readCachedString(keyframe.file) || !in_.readFloat(keyframe.pitch)
+            || !in_.readFloat(keyframe.pan) || !in_.readFloat(keyframe.gain)) {
             return false;
         }
     }
@@ -180,13 +185,13 @@ bool Parser::readNode(LayoutNodeRecord& node, size_t depth)
     uint32_t regular = 0;
     uint32_t custom = 0;
     if (!readCount(kMinPropertyBytes, "property", regular)) return false;
-    if (version_ >= 3 && !singlePropertyCount_
-        && !readCount(kMinPropertyBytes, "custom property", custom)) {
+    if (version_ >= 3 && !singlePropertyCount_ && !readCount(kMinPropertyBytes, "custom property", custom)) {
         return false;
     }
     if (uint64_t(regular) + custom > in_.remaining() / kMinPropertyBytes) {
-        return in_.fail(in_.offset(), "property counts " + std::to_string(regular) + " + "
-            + std::to_string(custom) + " are more than the bytes left can hold");
+        return in_.fail(in_.offset(),
+                        "property counts " + std::to_string(regular) + " + " + std::to_string(custom)
+                            + " are more than the bytes left can hold");
     }
     if (!readProperties(regular, node.properties)) return false;
     if (!readProperties(custom, node.customProperties)) return false;
@@ -224,8 +229,9 @@ bool Parser::readNodeSequence(LayoutNodeSequence& sequence)
         LayoutValue probe;
         track.type = static_cast<LayoutPropertyType>(rawType);
         if (rawType >= kLayoutPropertyTypeCount || !layoutKeyframeDefaultValue(track.type, probe)) {
-            return in_.fail(typeOffset, "property type " + std::to_string(rawType) + " of \""
-                + track.name + "\" cannot have keyframes");
+            return in_.fail(typeOffset,
+                            "property type " + std::to_string(rawType) + " of \"" + track.name
+                                + "\" cannot have keyframes");
         }
         uint32_t keyframeCount = 0;
         if (!readCount(kMinKeyframeBytes, "keyframe", keyframeCount)) return false;
@@ -263,8 +269,10 @@ bool Parser::readKeyframeValue(LayoutPropertyType type, LayoutValue& value)
     case LayoutPropertyType::Check:
     case LayoutPropertyType::SpriteFrame:
     case LayoutPropertyType::Byte:
-    case LayoutPropertyType::Color3: return readValue(type, value);
-    default: return in_.fail(in_.offset(), "keyframe of an unanimatable type");
+    case LayoutPropertyType::Color3:
+        return readValue(type, value);
+    default:
+        return in_.fail(in_.offset(), "keyframe of an unanimatable type");
     }
 }
 
@@ -282,8 +290,8 @@ bool Parser::readProperty(LayoutProperty& property)
     uint8_t platform = 0;
     if (!in_.readByte(platform)) return false;
     if (platform > static_cast<uint8_t>(LayoutPlatform::Desktop)) {
-        return in_.fail(platformOffset, "unknown platform " + std::to_string(platform)
-            + " on property \"" + property.name + "\"");
+        return in_.fail(platformOffset,
+                        "unknown platform " + std::to_string(platform) + " on property \"" + property.name + "\"");
     }
     property.platform = static_cast<LayoutPlatform>(platform);
     return readValue(property.type, property.value);
@@ -397,8 +405,7 @@ bool Parser::readValue(LayoutPropertyType type, LayoutValue& value)
     }
     case LayoutPropertyType::BlockCCControl: {
         LayoutControlBlock block;
-        if (!readCachedString(block.selector) || !readTarget("callback", block.target)
-            || !in_.readUInt(block.events)) {
+        if (!readCachedString(block.selector) || !readTarget("callback", block.target) || !in_.readUInt(block.events)) {
             return false;
         }
         value = std::move(block);
@@ -432,19 +439,19 @@ bool Parser::readValue(LayoutPropertyType type, LayoutValue& value)
 }
 
 std::unique_ptr<LayoutDocument> finish(std::unique_ptr<LayoutDocument> document, const Parser& parser,
-    const std::string& fileName, LayoutReadError* error)
+                                       const std::string& fileName, LayoutReadError* error)
 {
     if (!parser.input().failed()) return document;
-    engine::log("layout: cannot read \"%s\" at byte %zu: %s", fileName.c_str(),
-        parser.input().errorOffset(), parser.input().error().c_str());
+    engine::log("layout: cannot read \"%s\" at byte %zu: %s", fileName.c_str(), parser.input().errorOffset(),
+                parser.input().error().c_str());
     if (error) *error = {parser.input().errorOffset(), parser.input().error()};
     return nullptr;
 }
 
 }  // namespace
 
-std::unique_ptr<LayoutDocument> LayoutReader::read(const uint8_t* data, size_t size,
-    const std::string& fileName, LayoutReadError* error)
+std::unique_ptr<LayoutDocument> LayoutReader::read(const uint8_t* data, size_t size, const std::string& fileName,
+                                                   LayoutReadError* error)
 {
     auto document = std::make_unique<LayoutDocument>();
     document->fileName = fileName;
@@ -460,8 +467,8 @@ std::unique_ptr<LayoutDocument> LayoutReader::read(const uint8_t* data, size_t s
     return finish(std::move(document), parser, fileName, error);
 }
 
-std::unique_ptr<LayoutDocument> LayoutReader::read(const std::vector<uint8_t>& data,
-    const std::string& fileName, LayoutReadError* error)
+std::unique_ptr<LayoutDocument> LayoutReader::read(const std::vector<uint8_t>& data, const std::string& fileName,
+                                                   LayoutReadError* error)
 {
     return read(data.data(), data.size(), fileName, error);
 }

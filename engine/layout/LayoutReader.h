@@ -24,13 +24,12 @@ public:
     static constexpr size_t kMaxDepth = 256;
 
     // fileName is used for the document and log lines only.
-    static std::unique_ptr<LayoutDocument> read(const uint8_t* data, size_t size,
-        const std::string& fileName, LayoutReadError* error = nullptr);
-    static std::unique_ptr<LayoutDocument> read(const std::vector<uint8_t>& data,
-        const std::string& fileName, LayoutReadError* error = nullptr);
+    static std::unique_ptr<LayoutDocument> read(const uint8_t* data, size_t size, const std::string& fileName,
+                                                LayoutReadError* error = nullptr);
+    static std::unique_ptr<LayoutDocument> read(const std::vector<uint8_t>& data, const std::string& fileName,
+                                                LayoutReadError* error = nullptr);
     // Through FileUtils' search paths; a missing file fails like an empty one.
-    static std::unique_ptr<LayoutDocument> readFile(const std::string& fileName,
-        LayoutReadError* error = nullptr);
+    static std::unique_ptr<LayoutDocument> readFile(const std::string& fileName, LayoutReadError* error = nullptr);
 };
 
 }  // namespace engine

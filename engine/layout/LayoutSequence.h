@@ -25,8 +25,8 @@ struct LayoutSoundKeyframe {
 struct LayoutSequence {
     uint32_t id = 0;
     std::string name;
-    float duration = 0;               // seconds
-    int32_t chainedSequenceId = -1;   // -1: none; may be the sequence itself (a loop)
+    float duration = 0;                             // seconds
+    int32_t chainedSequenceId = -1;                 // -1: none; may be the sequence itself (a loop)
     std::vector<LayoutCallbackKeyframe> callbacks;  // version 5 only
     std::vector<LayoutSoundKeyframe> sounds;        // version 5 only
 };

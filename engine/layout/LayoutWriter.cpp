@@ -48,8 +48,9 @@ private:
 bool Collector::checkString(const std::string& where, const std::string& text)
 {
     if (text.size() > LayoutByteWriter::kMaxStringBytes) {
-        return fail(where, "a string of " + std::to_string(text.size()) + " bytes is longer than "
-            + std::to_string(LayoutByteWriter::kMaxStringBytes));
+        return fail(where,
+                    "a string of " + std::to_string(text.size()) + " bytes is longer than "
+                        + std::to_string(LayoutByteWriter::kMaxStringBytes));
     }
     use(text);
     return true;
@@ -78,8 +79,9 @@ bool Collector::run(std::string& error)
     const uint32_t version = document_.version;
     bool ok = [&] {
         if (version < 1 || version > LayoutDocument::kCurrentVersion) {
-            return fail("", "version " + std::to_string(version) + " cannot be written (1 to "
-                + std::to_string(LayoutDocument::kCurrentVersion) + ")");
+            return fail("",
+                        "version " + std::to_string(version) + " cannot be written (1 to "
+                            + std::to_string(LayoutDocument::kCurrentVersion) + ")");
         }
         if (document_.jsControlled && version < 4) {
             return fail("", "script control needs version 4 or later");
@@ -191,8 +193,8 @@ bool Collector::property(const LayoutProperty& item, const std::string& where)
                 return checkString(here, value);
             } else if constexpr (std::is_same_v<T, int32_t>) {
                 return checkSInt(here, value, "the value");
-            } else if constexpr (std::is_same_v<T, LayoutPosition> || std::is_same_v<T, LayoutSize>
-                || std::is_same_v<T, LayoutScale>) {
+            } else if constexpr (
+                std::is_same_v<T, LayoutPosition> || std::is_same_v<T, LayoutSize> || std::is_same_v<T, LayoutScale>) {
                 if (version < 2 && value.type != 0) {
                     return fail(here, "version 1 has no position, size or scale types");
                 }
@@ -221,8 +223,12 @@ bool Collector::property(const LayoutProperty& item, const std::string& where)
 class Emitter {
 public:
     Emitter(const LayoutDocument& document, std::vector<uint8_t>& out,
-        const std::unordered_map<std::string, uint32_t>& index)
-        : document_(document), out_(out), index_(index) {}
+            const std::unordered_map<std::string, uint32_t>& index)
+        : document_(document),
+          out_(out),
+          index_(index)
+    {
+    }
 
     void header();
     void body();  // sequences and the node tree, after the string cache
@@ -411,7 +417,7 @@ bool LayoutWriter::write(const LayoutDocument& document, std::vector<uint8_t>& o
     }
     const auto& uses = collector.uses();
     std::stable_sort(extra.begin(), extra.end(),
-        [&uses](const std::string& a, const std::string& b) { return uses.at(a) > uses.at(b); });
+                     [&uses](const std::string& a, const std::string& b) { return uses.at(a) > uses.at(b); });
     for (const std::string& text : extra) {
         index.emplace(text, static_cast<uint32_t>(table.size()));
         table.push_back(text);

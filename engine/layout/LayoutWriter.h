@@ -16,8 +16,7 @@ public:
     // Replaces out with the file. A document its version cannot hold (a sequence in a version-1
     // file, a value of the wrong shape for its type, a string over 65535 bytes, ...) is refused:
     // false, out untouched, and the reason in *error.
-    static bool write(const LayoutDocument& document, std::vector<uint8_t>& out,
-        std::string* error = nullptr);
+    static bool write(const LayoutDocument& document, std::vector<uint8_t>& out, std::string* error = nullptr);
 };
 
 }  // namespace engine

@@ -13,18 +13,17 @@ MenuItemImageLoader* MenuItemImageLoader::loader()
     return result;
 }
 
-Node* MenuItemImageLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return MenuItemImage::create();
-}
+Node* MenuItemImageLoader::createNode(Node*, LayoutNodeBuilder&) { return MenuItemImage::create(); }
 
-bool MenuItemImageLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
+bool MenuItemImageLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property,
+                                        LayoutNodeBuilder& builder)
 {
     auto* item = static_cast<MenuItemImage*>(node);
     const std::string& name = property.name;
     if (property.type == LayoutPropertyType::Block && name == "block") {
         if (auto* value = valueOf<LayoutBlock>(property, builder)) {
-            if (LayoutMenuHandler handler = builder.resolveMenuHandler(*value, property.offset)) item->setCallback(handler);
+            if (LayoutMenuHandler handler = builder.resolveMenuHandler(*value, property.offset))
+                item->setCallback(handler);
         }
         return true;
     }
@@ -32,8 +31,8 @@ bool MenuItemImageLoader::applyProperty(Node* node, Node* parent, const LayoutPr
         if (auto* value = valueOf<bool>(property, builder)) item->setEnabled(*value);
         return true;
     }
-    if (property.type == LayoutPropertyType::SpriteFrame &&
-        (name == "normalSpriteFrame" || name == "selectedSpriteFrame" || name == "disabledSpriteFrame")) {
+    if (property.type == LayoutPropertyType::SpriteFrame
+        && (name == "normalSpriteFrame" || name == "selectedSpriteFrame" || name == "disabledSpriteFrame")) {
         if (auto* value = valueOf<LayoutSpriteFrame>(property, builder)) {
             SpriteFrame* frame = loadSpriteFrame(*value, property, builder);
             if (name == "normalSpriteFrame") item->setNormalSpriteFrame(frame);

@@ -12,14 +12,12 @@ MenuLoader* MenuLoader::loader()
     return result;
 }
 
-Node* MenuLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return Menu::create();
-}
+Node* MenuLoader::createNode(Node*, LayoutNodeBuilder&) { return Menu::create(); }
 
 bool MenuLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
 {
-    if (property.type == LayoutPropertyType::Check && (property.name == "touchEnabled" || property.name == "isTouchEnabled")) {
+    if (property.type == LayoutPropertyType::Check
+        && (property.name == "touchEnabled" || property.name == "isTouchEnabled")) {
         if (auto* value = valueOf<bool>(property, builder)) static_cast<Menu*>(node)->setEnabled(*value);
         return true;
     }

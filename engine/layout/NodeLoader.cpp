@@ -39,10 +39,7 @@ void NodeLoader::applyProperties(Node* node, Node* parent, const LayoutNodeRecor
     }
 }
 
-Node* NodeLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return Node::create();
-}
+Node* NodeLoader::createNode(Node*, LayoutNodeBuilder&) { return Node::create(); }
 
 Size NodeLoader::parentSizeOf(Node* parent, const LayoutNodeBuilder& builder)
 {
@@ -52,24 +49,36 @@ Size NodeLoader::parentSizeOf(Node* parent, const LayoutNodeBuilder& builder)
 Vec2 NodeLoader::resolvePosition(const LayoutPosition& position, const Size& parentSize, float resolutionScale)
 {
     switch (position.type) {
-    case 1: return Vec2(position.x, parentSize.height - position.y);
-    case 2: return Vec2(parentSize.width - position.x, parentSize.height - position.y);
-    case 3: return Vec2(parentSize.width - position.x, position.y);
-    case 4: return Vec2(position.x * parentSize.width / 100, position.y * parentSize.height / 100);
-    case 5: return Vec2(position.x * resolutionScale, position.y * resolutionScale);
-    default: return Vec2(position.x, position.y);
+    case 1:
+        return Vec2(position.x, parentSize.height - position.y);
+    case 2:
+        return Vec2(parentSize.width - position.x, parentSize.height - position.y);
+    case 3:
+        return Vec2(parentSize.width - position.x, position.y);
+    case 4:
+        return Vec2(position.x * parentSize.width / 100, position.y * parentSize.height / 100);
+    case 5:
+        return Vec2(position.x * resolutionScale, position.y * resolutionScale);
+    default:
+        return Vec2(position.x, position.y);
     }
 }
 
 Size NodeLoader::resolveSize(const LayoutSize& size, const Size& parentSize, float resolutionScale)
 {
     switch (size.type) {
-    case 1: return Size(size.width * parentSize.width / 100, size.height * parentSize.height / 100);
-    case 2: return Size(parentSize.width - size.width, parentSize.height - size.height);
-    case 3: return Size(size.width * parentSize.width / 100, size.height);
-    case 4: return Size(size.width, size.height * parentSize.height / 100);
-    case 5: return Size(size.width * resolutionScale, size.height * resolutionScale);
-    default: return Size(size.width, size.height);
+    case 1:
+        return Size(size.width * parentSize.width / 100, size.height * parentSize.height / 100);
+    case 2:
+        return Size(parentSize.width - size.width, parentSize.height - size.height);
+    case 3:
+        return Size(size.width * parentSize.width / 100, size.height);
+    case 4:
+        return Size(size.width, size.height * parentSize.height / 100);
+    case 5:
+        return Size(size.width * resolutionScale, size.height * resolutionScale);
+    default:
+        return Size(size.width, size.height);
     }
 }
 
@@ -95,13 +104,26 @@ bool NodeLoader::toBlendFunc(const LayoutBlendFunc& value, BlendFunc& blend)
 {
     auto factor = [](uint32_t number, BlendFactor& out) {
         switch (number) {
-        case 0: out = BlendFactor::Zero; return true;
-        case 1: out = BlendFactor::One; return true;
-        case 770: out = BlendFactor::SourceAlpha; return true;
-        case 771: out = BlendFactor::OneMinusSourceAlpha; return true;
-        case 774: out = BlendFactor::DestinationColor; return true;
-        case 775: out = BlendFactor::OneMinusDestinationColor; return true;
-        default: return false;
+        case 0:
+            out = BlendFactor::Zero;
+            return true;
+        case 1:
+            out = BlendFactor::One;
+            return true;
+        case 770:
+            out = BlendFactor::SourceAlpha;
+            return true;
+        case 771:
+            out = BlendFactor::OneMinusSourceAlpha;
+            return true;
+        case 774:
+            out = BlendFactor::DestinationColor;
+            return true;
+        case 775:
+            out = BlendFactor::OneMinusDestinationColor;
+            return true;
+        default:
+            return false;
         }
     };
     BlendFunc result;
@@ -111,13 +133,14 @@ bool NodeLoader::toBlendFunc(const LayoutBlendFunc& value, BlendFunc& blend)
 }
 
 SpriteFrame* NodeLoader::loadSpriteFrame(const LayoutSpriteFrame& value, const LayoutProperty& property,
-    const LayoutNodeBuilder& builder)
+                                         const LayoutNodeBuilder& builder)
 {
     if (value.frame.empty()) return nullptr;
     if (!value.sheet.empty()) {
-        engine::log("layout: \"%s\" at byte %zu: frame \"%s\" of sprite sheet \"%s\" cannot be shown (sprite "
-            "sheets are not supported); the node shows no picture", builder.getFileName().c_str(), property.offset,
-            value.frame.c_str(), value.sheet.c_str());
+        engine::log(
+            "layout: \"%s\" at byte %zu: frame \"%s\" of sprite sheet \"%s\" cannot be shown (sprite "
+            "sheets are not supported); the node shows no picture",
+            builder.getFileName().c_str(), property.offset, value.frame.c_str(), value.sheet.c_str());
         return nullptr;
     }
     return SpriteFrame::create(value.frame);
@@ -125,8 +148,8 @@ SpriteFrame* NodeLoader::loadSpriteFrame(const LayoutSpriteFrame& value, const L
 
 void NodeLoader::reportWrongShape(const LayoutProperty& property, LayoutNodeBuilder& builder)
 {
-    builder.fail(property.offset, "property \"" + property.name + "\" holds no " +
-        layoutPropertyTypeName(property.type) + " value");
+    builder.fail(property.offset,
+                 "property \"" + property.name + "\" holds no " + layoutPropertyTypeName(property.type) + " value");
 }
 
 bool NodeLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
@@ -174,7 +197,8 @@ bool NodeLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& p
         if (auto* value = valueOf<int32_t>(property, builder)) node->setTag(*value);
         return true;
     case LayoutPropertyType::Check: {
-        const bool known = name == "ignoreAnchorPointForPosition" || name == "isRelativeAnchorPoint" || name == "visible";
+        const bool known =
+            name == "ignoreAnchorPointForPosition" || name == "isRelativeAnchorPoint" || name == "visible";
         if (!known) return false;
         const bool* value = valueOf<bool>(property, builder);
         if (!value) return true;
@@ -187,17 +211,14 @@ bool NodeLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& p
     }
 }
 
-bool NodeLoader::applyCustomProperty(Node*, Node*, const LayoutProperty&, LayoutNodeBuilder&)
-{
-    return false;
-}
+bool NodeLoader::applyCustomProperty(Node*, Node*, const LayoutProperty&, LayoutNodeBuilder&) { return false; }
 
 void NodeLoader::onUnknownProperty(Node*, const LayoutProperty& property, LayoutNodeBuilder& builder)
 {
     const LayoutNodeRecord* record = builder.getCurrentRecord();
     engine::log("layout: \"%s\" at byte %zu: class \"%s\" has no property \"%s\" of type %s; ignored",
-        builder.getFileName().c_str(), property.offset, record ? record->className.c_str() : "?",
-        property.name.c_str(), layoutPropertyTypeName(property.type));
+                builder.getFileName().c_str(), property.offset, record ? record->className.c_str() : "?",
+                property.name.c_str(), layoutPropertyTypeName(property.type));
 }
 
 }  // namespace engine

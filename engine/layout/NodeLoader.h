@@ -53,7 +53,8 @@ protected:
     // Applies one regular property; false when the name (for that type) is not one of this kind's.
     virtual bool applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder);
     // Applies one user-defined value of a custom-class node; the base knows none.
-    virtual bool applyCustomProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder);
+    virtual bool applyCustomProperty(Node* node, Node* parent, const LayoutProperty& property,
+                                     LayoutNodeBuilder& builder);
     // A property that no apply call took. The base logs one line naming the file, the class and
     // the property, and the read goes on.
     virtual void onUnknownProperty(Node* node, const LayoutProperty& property, LayoutNodeBuilder& builder);
@@ -79,7 +80,7 @@ protected:
         return true;
     }
     static SpriteFrame* loadSpriteFrame(const LayoutSpriteFrame& value, const LayoutProperty& property,
-        const LayoutNodeBuilder& builder);
+                                        const LayoutNodeBuilder& builder);
 
     // The property's value as T. A value of another shape (possible only in a document built in
     // code) fails the read, and the answer is null.

@@ -40,10 +40,7 @@ NodeLoaderLibrary* NodeLoaderLibrary::createWithDefaultLoaders()
     return library;
 }
 
-NodeLoaderLibrary::~NodeLoaderLibrary()
-{
-    purge();
-}
+NodeLoaderLibrary::~NodeLoaderLibrary() { purge(); }
 
 void NodeLoaderLibrary::registerDefaultLoaders()
 {

@@ -20,7 +20,8 @@ Node* Scale9SpriteLoader::createNode(Node*, LayoutNodeBuilder&)
     return sprite;
 }
 
-bool Scale9SpriteLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
+bool Scale9SpriteLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property,
+                                       LayoutNodeBuilder& builder)
 {
     auto* sprite = static_cast<Scale9Sprite*>(node);
     const std::string& name = property.name;
@@ -36,8 +37,8 @@ bool Scale9SpriteLoader::applyProperty(Node* node, Node* parent, const LayoutPro
         return true;
     }
     if (applyColorOrOpacity(sprite, property, builder)) return true;
-    if (property.type == LayoutPropertyType::Float &&
-        (name == "insetLeft" || name == "insetTop" || name == "insetRight" || name == "insetBottom")) {
+    if (property.type == LayoutPropertyType::Float
+        && (name == "insetLeft" || name == "insetTop" || name == "insetRight" || name == "insetBottom")) {
         if (auto* value = valueOf<float>(property, builder)) {
             if (name == "insetLeft") sprite->setInsetLeft(*value);
             else if (name == "insetTop") sprite->setInsetTop(*value);

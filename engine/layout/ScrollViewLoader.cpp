@@ -12,12 +12,10 @@ ScrollViewLoader* ScrollViewLoader::loader()
     return result;
 }
 
-Node* ScrollViewLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return ScrollView::create();
-}
+Node* ScrollViewLoader::createNode(Node*, LayoutNodeBuilder&) { return ScrollView::create(); }
 
-bool ScrollViewLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
+bool ScrollViewLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property,
+                                     LayoutNodeBuilder& builder)
 {
     auto* view = static_cast<ScrollView*>(node);
     const std::string& name = property.name;

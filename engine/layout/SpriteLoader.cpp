@@ -13,10 +13,7 @@ SpriteLoader* SpriteLoader::loader()
     return result;
 }
 
-Node* SpriteLoader::createNode(Node*, LayoutNodeBuilder&)
-{
-    return Sprite::create();
-}
+Node* SpriteLoader::createNode(Node*, LayoutNodeBuilder&) { return Sprite::create(); }
 
 bool SpriteLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder)
 {

@@ -26,12 +26,12 @@ bool CurlLibrary::load(std::string& error)
     const SharedLibrary library(kCurlLibrary, error);
     if (!library.isLoaded()) return false;
     CURLcode (*globalInit)(long) = nullptr;
-    if (!library.lookUp("curl_global_init", globalInit, error) || !library.lookUp("curl_easy_init", easyInit, error) ||
-        !library.lookUp("curl_easy_cleanup", easyCleanup, error) ||
-        !library.lookUp("curl_easy_setopt", easySetopt, error) ||
-        !library.lookUp("curl_easy_perform", easyPerform, error) ||
-        !library.lookUp("curl_easy_getinfo", easyGetinfo, error) ||
-        !library.lookUp("curl_easy_strerror", easyStrerror, error))
+    if (!library.lookUp("curl_global_init", globalInit, error) || !library.lookUp("curl_easy_init", easyInit, error)
+        || !library.lookUp("curl_easy_cleanup", easyCleanup, error)
+        || !library.lookUp("curl_easy_setopt", easySetopt, error)
+        || !library.lookUp("curl_easy_perform", easyPerform, error)
+        || !library.lookUp("curl_easy_getinfo", easyGetinfo, error)
+        || !library.lookUp("curl_easy_strerror", easyStrerror, error))
         return false;
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         error = std::string(kCurlLibrary) + " could not be initialised";

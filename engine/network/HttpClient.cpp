@@ -42,10 +42,7 @@ struct Transfer {
     const std::atomic<bool>* stopping = nullptr;
 };
 
-std::string bodyTooLargeText(size_t cap)
-{
-    return "body larger than " + std::to_string(cap) + " bytes";
-}
+std::string bodyTooLargeText(size_t cap) { return "body larger than " + std::to_string(cap) + " bytes"; }
 
 size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
@@ -144,7 +141,7 @@ struct HttpClient::Shared {
     std::atomic<bool> stopping{false};  // written under `mutex`; read by transfers without it
 
     // Engine thread only.
-    HttpClient* client = nullptr;  // null once the client has shut down
+    HttpClient* client = nullptr;                     // null once the client has shut down
     std::unordered_map<uint64_t, HttpRequest*> sent;  // each retained until completed or dropped
     uint64_t nextId = 1;
 
@@ -210,26 +207,23 @@ void HttpClient::destroyInstance()
     delete client;
 }
 
-HttpClient::HttpClient()
-    : shared_(std::make_shared<Shared>())
+HttpClient::HttpClient() : shared_(std::make_shared<Shared>())
 {
     shared_->client = this;
     // The queue is created before the exit hook is registered, so the hook runs before the queue is
     // destroyed: a worker still transferring at exit never posts into a destroyed queue.
     EngineThreadQueue::getInstance();
     static const bool exitHookSet = std::atexit([] {
-        if (instance) {
-            std::lock_guard<std::mutex> lock(instance->shared_->mutex);
-            instance->shared_->stopping.store(true);
-        }
-    }) == 0;
+                                        if (instance) {
+                                            std::lock_guard<std::mutex> lock(instance->shared_->mutex);
+                                            instance->shared_->stopping.store(true);
+                                        }
+                                    })
+        == 0;
     (void)exitHookSet;
 }
 
-HttpClient::~HttpClient()
-{
-    shutdown();
-}
+HttpClient::~HttpClient() { shutdown(); }
 
 void HttpClient::shutdown()
 {
@@ -252,15 +246,9 @@ void HttpClient::shutdown()
     }
 }
 
-void HttpClient::setTimeoutForConnect(int seconds)
-{
-    connectTimeout_ = seconds;
-}
+void HttpClient::setTimeoutForConnect(int seconds) { connectTimeout_ = seconds; }
 
-void HttpClient::setTimeoutForRead(int seconds)
-{
-    readTimeout_ = seconds;
-}
+void HttpClient::setTimeoutForRead(int seconds) { readTimeout_ = seconds; }
 
 void HttpClient::send(HttpRequest* request)
 {
@@ -282,19 +270,13 @@ void HttpClient::send(HttpRequest* request)
     if (!worker_.joinable()) worker_ = std::thread(workerLoop, shared_);
 }
 
-size_t HttpClient::getPendingCount() const
-{
-    return shared_->sent.size();
-}
+size_t HttpClient::getPendingCount() const { return shared_->sent.size(); }
 
 void HttpClient::completeRequest(HttpClient* client, HttpRequest* request, HttpResponse* response)
 {
     request->complete(client, response);
 }
 
-void HttpClient::dropRequest(HttpRequest* request)
-{
-    request->dropCallback();
-}
+void HttpClient::dropRequest(HttpRequest* request) { request->dropCallback(); }
 
 }  // namespace engine

@@ -9,10 +9,7 @@ HttpRequest* HttpRequest::create()
     return request;
 }
 
-HttpRequest::~HttpRequest()
-{
-    dropCallback();
-}
+HttpRequest::~HttpRequest() { dropCallback(); }
 
 void HttpRequest::setResponseCallback(Ref* target, Callback callback)
 {

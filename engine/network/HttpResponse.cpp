@@ -4,8 +4,7 @@
 
 namespace engine {
 
-HttpResponse::HttpResponse(HttpRequest* request)
-    : request_(request)
+HttpResponse::HttpResponse(HttpRequest* request) : request_(request)
 {
     if (request_) request_->retain();
 }

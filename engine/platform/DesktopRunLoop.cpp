@@ -131,8 +131,8 @@ DesktopRunLoop::~DesktopRunLoop()
     EngineThreadQueue::getInstance().setWakeHandler({});
     if (wakeSemaphore_) SDL_DestroySemaphore(wakeSemaphore_);
     if (checkUnchangedFrames_)
-        log("run loop: %lu unchanged frames checked, %lu of them showed a change that was never marked",
-            checkedFrames_, unmarkedChanges_);
+        log("run loop: %lu unchanged frames checked, %lu of them showed a change that was never marked", checkedFrames_,
+            unmarkedChanges_);
     // Textures still held by the scene keep GL copies that go with the back end's context, so the
     // renderer goes before the surface and its context.
     view_.reset();
@@ -192,8 +192,7 @@ void DesktopRunLoop::run()
         } else if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
             // Nothing but posted work can come in here; a post wakes the wait at once.
             SDL_SemWaitTimeout(wakeSemaphore_, Uint32(waitMilliseconds));
-            while (SDL_SemTryWait(wakeSemaphore_) == 0) {
-            }
+            while (SDL_SemTryWait(wakeSemaphore_) == 0) {}
         }
     }
 }
@@ -226,20 +225,23 @@ bool DesktopRunLoop::pollEvents()
             if (event.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
                 mouseDown_ = true;
                 ++nextTouchId_;
-                dispatcher.dispatchTouchBegan(nextTouchId_, surface_->windowToDesign(
-                    float(event.button.x), float(event.button.y), director.getDesignSize()));
+                dispatcher.dispatchTouchBegan(nextTouchId_,
+                                              surface_->windowToDesign(float(event.button.x), float(event.button.y),
+                                                                       director.getDesignSize()));
             }
             break;
         case SDL_MOUSEMOTION:
             if (mouseDown_)
-                dispatcher.dispatchTouchMoved(nextTouchId_, surface_->windowToDesign(
-                    float(event.motion.x), float(event.motion.y), director.getDesignSize()));
+                dispatcher.dispatchTouchMoved(nextTouchId_,
+                                              surface_->windowToDesign(float(event.motion.x), float(event.motion.y),
+                                                                       director.getDesignSize()));
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                dispatcher.dispatchTouchEnded(nextTouchId_, surface_->windowToDesign(
-                    float(event.button.x), float(event.button.y), director.getDesignSize()));
+                dispatcher.dispatchTouchEnded(nextTouchId_,
+                                              surface_->windowToDesign(float(event.button.x), float(event.button.y),
+                                                                       director.getDesignSize()));
             }
             break;
         case SDL_KEYDOWN:
@@ -247,10 +249,8 @@ bool DesktopRunLoop::pollEvents()
             if (event.key.keysym.sym == SDLK_F5) {
                 if (event.type == SDL_KEYDOWN && !event.key.repeat && reloadHook_) reloadHook_();
             } else if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE) {
-                if (event.type == SDL_KEYUP)
-                    dispatcher.dispatchKeyReleased(static_cast<int>(KeyCode::Back));
-                else if (!event.key.repeat)
-                    dispatcher.dispatchKeyPressed(static_cast<int>(KeyCode::Back));
+                if (event.type == SDL_KEYUP) dispatcher.dispatchKeyReleased(static_cast<int>(KeyCode::Back));
+                else if (!event.key.repeat) dispatcher.dispatchKeyPressed(static_cast<int>(KeyCode::Back));
             }
             break;
         default:
@@ -301,8 +301,7 @@ void DesktopRunLoop::queueScene()
 {
     GlRenderBackend* backend = backend_;
     renderer_->addCustom([backend] { backend->clear(Color4F{0, 0, 0, 1}); });
-    if (Scene* scene = Director::getInstance().getRunningScene())
-        scene->visit(*renderer_, AffineTransform::identity());
+    if (Scene* scene = Director::getInstance().getRunningScene()) scene->visit(*renderer_, AffineTransform::identity());
 }
 
 void DesktopRunLoop::draw()
@@ -330,10 +329,7 @@ void DesktopRunLoop::checkUnchangedFrame()
         Director::getInstance().getTotalFrames());
 }
 
-void DesktopRunLoop::present()
-{
-    surface_->swapBuffers();
-}
+void DesktopRunLoop::present() { surface_->swapBuffers(); }
 
 Image DesktopRunLoop::readFrame()
 {

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-
 struct SDL_semaphore;
 
 namespace engine {

@@ -21,8 +21,8 @@ bool ignored(const std::string& name)
         const size_t n = std::strlen(suffix);
         return name.size() >= n && name.compare(name.size() - n, n, suffix) == 0;
     };
-    return name.empty() || name[0] == '.' || name.back() == '~' || endsWith(".swp") || endsWith(".swx") ||
-           endsWith(".tmp");
+    return name.empty() || name[0] == '.' || name.back() == '~' || endsWith(".swp") || endsWith(".swx")
+        || endsWith(".tmp");
 }
 
 }  // namespace
@@ -45,7 +45,8 @@ std::unique_ptr<FileWatcher> FileWatcher::create(const std::vector<std::string>&
     }
     if (watcher->watches_.empty()) {
         log("FileWatcher: none of the %zu asset folders can be watched; asset changes are not picked up by "
-            "themselves", folders.size());
+            "themselves",
+            folders.size());
         return nullptr;
     }
     watcher->thread_ = std::thread([w = watcher.get()] { w->watch(); });
@@ -76,7 +77,8 @@ void FileWatcher::watch()
         if (ready == 0) {
             std::sort(changed.begin(), changed.end());
             changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-            EngineThreadQueue::getInstance().post([callback = onChange_, paths = std::move(changed)] { callback(paths); });
+            EngineThreadQueue::getInstance().post(
+                [callback = onChange_, paths = std::move(changed)] { callback(paths); });
             changed.clear();
             continue;
         }

@@ -124,9 +124,9 @@ std::vector<std::string> scrollViews()
         const Size& viewSize = view->getViewSize();
         const Size content = view->getContainer() ? view->getContainer()->getContentSize() : Size();
         const Vec2 offset = view->getContentOffset();
-        views.push_back("{\"origin\":" + pair(origin.x, origin.y) + ",\"view\":" + pair(viewSize.width, viewSize.height) +
-                        ",\"content\":" + pair(content.width, content.height) + ",\"offset\":" + pair(offset.x, offset.y) +
-                        "}");
+        views.push_back("{\"origin\":" + pair(origin.x, origin.y) + ",\"view\":" + pair(viewSize.width, viewSize.height)
+                        + ",\"content\":" + pair(content.width, content.height)
+                        + ",\"offset\":" + pair(offset.x, offset.y) + "}");
     });
     return views;
 }
@@ -143,13 +143,15 @@ std::string hex(const std::vector<uint8_t>& bytes)
 }
 
 // The keys of the dump line in the order it prints them; others follow in the order given.
-const char* const kDumpOrder[] = {"screen", "state", "save", "buttonFlag", "waitFlag", "pane", "texts",
-                                  "scrollViews", "notes", "music", "effects", "host", "ended"};
+const char* const kDumpOrder[] = {"screen",      "state", "save",  "buttonFlag", "waitFlag", "pane", "texts",
+                                  "scrollViews", "notes", "music", "effects",    "host",     "ended"};
 
 }  // namespace
 
 HeadlessDriver::HeadlessDriver(DesktopRunLoop& loop, Hooks hooks, ObservedAudioBackend* audio)
-    : loop_(loop), hooks_(std::move(hooks)), audio_(audio)
+    : loop_(loop),
+      hooks_(std::move(hooks)),
+      audio_(audio)
 {
 }
 
@@ -239,13 +241,14 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
         // reading of lines and every other thread stay out of what it measures.
         timespec now{};
         if (arguments) error("cputime takes no argument");
-        else if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) error("cputime: the thread's CPU clock cannot be read");
+        else if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+            error("cputime: the thread's CPU clock cannot be read");
         else out << int64_t(now.tv_sec) * 1000000000 + now.tv_nsec << std::endl;
         return true;
     }
 
-    static const char* const known[] = {"wait",  "frames", "clock", "tap",        "taptag",
-                                        "touch", "drag",   "back",  "video", "screenshot", "reload"};
+    static const char* const known[] = {"wait", "frames", "clock", "tap",        "taptag", "touch",
+                                        "drag", "back",   "video", "screenshot", "reload"};
     bool isKnown = false;
     for (const char* name : known) isKnown = isKnown || command == name;
     if (!isKnown) {
@@ -311,7 +314,8 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         double seconds = kDefaultDragSeconds;
         if ((arguments != 4 && arguments != 5) || !parseFloat(words[1], x1) || !parseFloat(words[2], y1)
-            || !parseFloat(words[3], x2) || !parseFloat(words[4], y2) || (arguments == 5 && !parseSeconds(words[5], seconds)))
+            || !parseFloat(words[3], x2) || !parseFloat(words[4], y2)
+            || (arguments == 5 && !parseSeconds(words[5], seconds)))
             error("drag needs design points X1 Y1 X2 Y2 and optionally seconds S");
         else dragTouch(Vec2(x1, y1), Vec2(x2, y2), seconds);
     } else if (command == "back") {

@@ -26,7 +26,9 @@ void clearPendingException(JNIEnv* env)
 class StaticMethod {
 public:
     StaticMethod(JNIEnv* env, const char* className, const char* method, const char* signature)
-        : env_(env), className_(className), method_(method)
+        : env_(env),
+          className_(className),
+          method_(method)
     {
         if (!env_) return;
         class_ = env_->FindClass(className);
@@ -56,8 +58,7 @@ public:
         if (!env_->ExceptionCheck()) return;
         env_->ExceptionDescribe();
         env_->ExceptionClear();
-        log("JavaBridge: host method %s.%s threw; the exception was cleared and the game goes on",
-            className_, method_);
+        log("JavaBridge: host method %s.%s threw; the exception was cleared and the game goes on", className_, method_);
     }
 
 private:
@@ -70,15 +71,9 @@ private:
 
 }  // namespace
 
-void JavaBridge::setJavaVM(JavaVM* vm)
-{
-    javaVM.store(vm);
-}
+void JavaBridge::setJavaVM(JavaVM* vm) { javaVM.store(vm); }
 
-JavaVM* JavaBridge::getJavaVM()
-{
-    return javaVM.load();
-}
+JavaVM* JavaBridge::getJavaVM() { return javaVM.load(); }
 
 JNIEnv* JavaBridge::getEnv()
 {
@@ -98,8 +93,7 @@ bool JavaBridge::callStaticVoid(const char* className, const char* method, const
     return true;
 }
 
-bool JavaBridge::callStaticVoid(const char* className, const char* method, const char* signature,
-                                int32_t value)
+bool JavaBridge::callStaticVoid(const char* className, const char* method, const char* signature, int32_t value)
 {
     StaticMethod target(getEnv(), className, method, signature);
     if (!target.found()) return false;
@@ -108,8 +102,7 @@ bool JavaBridge::callStaticVoid(const char* className, const char* method, const
     return true;
 }
 
-bool JavaBridge::callStaticVoid(const char* className, const char* method, const char* signature,
-                                const char* text)
+bool JavaBridge::callStaticVoid(const char* className, const char* method, const char* signature, const char* text)
 {
     StaticMethod target(getEnv(), className, method, signature);
     if (!target.found()) return false;
@@ -128,8 +121,8 @@ bool JavaBridge::callStaticVoid(const char* className, const char* method, const
     return true;
 }
 
-bool JavaBridge::callStaticVoid(const char* className, const char* method, const char* signature,
-                                const void* bytes, size_t length)
+bool JavaBridge::callStaticVoid(const char* className, const char* method, const char* signature, const void* bytes,
+                                size_t length)
 {
     StaticMethod target(getEnv(), className, method, signature);
     if (!target.found()) return false;
@@ -148,15 +141,14 @@ bool JavaBridge::callStaticVoid(const char* className, const char* method, const
     return true;
 }
 
-bool JavaBridge::callStaticBytes(const char* className, const char* method, const char* signature,
-                                 void* buffer, size_t capacity, size_t* copied)
+bool JavaBridge::callStaticBytes(const char* className, const char* method, const char* signature, void* buffer,
+                                 size_t capacity, size_t* copied)
 {
     *copied = 0;
     StaticMethod target(getEnv(), className, method, signature);
     if (!target.found()) return false;
     JNIEnv* env = target.env();
-    auto array =
-        static_cast<jbyteArray>(env->CallStaticObjectMethod(target.javaClass(), target.id()));
+    auto array = static_cast<jbyteArray>(env->CallStaticObjectMethod(target.javaClass(), target.id()));
     target.finishCall();
     if (!array) return true;
     const size_t length = static_cast<size_t>(env->GetArrayLength(array));

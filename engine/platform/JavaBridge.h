@@ -40,18 +40,16 @@ public:
     // text; null passes a null string) or one byte array. Each returns true when the method was
     // called, false when the environment, class or method was missing.
     static bool callStaticVoid(const char* className, const char* method, const char* signature);
-    static bool callStaticVoid(const char* className, const char* method, const char* signature,
-                               int32_t value);
-    static bool callStaticVoid(const char* className, const char* method, const char* signature,
-                               const char* text);
-    static bool callStaticVoid(const char* className, const char* method, const char* signature,
-                               const void* bytes, size_t length);
+    static bool callStaticVoid(const char* className, const char* method, const char* signature, int32_t value);
+    static bool callStaticVoid(const char* className, const char* method, const char* signature, const char* text);
+    static bool callStaticVoid(const char* className, const char* method, const char* signature, const void* bytes,
+                               size_t length);
 
     // A static method returning a byte array. Copies at most `capacity` bytes into `buffer` and
     // stores the number copied in `copied` (0 for a null or empty array). Returns true when the
     // method was called; on false `copied` is 0 and the buffer untouched.
-    static bool callStaticBytes(const char* className, const char* method, const char* signature,
-                                void* buffer, size_t capacity, size_t* copied);
+    static bool callStaticBytes(const char* className, const char* method, const char* signature, void* buffer,
+                                size_t capacity, size_t* copied);
 };
 
 }  // namespace engine

@@ -30,8 +30,7 @@ public:
     void setMusicVolume(float volume) override;
 
     void preloadEffect(const std::string& file) override;
-    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
-                        float gain) override;
+    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
     void stopEffect(unsigned id) override;
     void unloadEffect(const std::string& file) override;
     void setEffectsVolume(float volume) override;

@@ -56,7 +56,8 @@ std::unique_ptr<SdlGlSurface> SdlGlSurface::create(const GlSurfaceOptions& optio
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("GL surface: SDL video could not start (%s); without a display run headless "
-            "(SDL_VIDEODRIVER=offscreen)", SDL_GetError());
+            "(SDL_VIDEODRIVER=offscreen)",
+            SDL_GetError());
         return nullptr;
     }
     auto handles = std::make_unique<Handles>();
@@ -99,17 +100,12 @@ std::unique_ptr<SdlGlSurface> SdlGlSurface::create(const GlSurfaceOptions& optio
     return surface;
 }
 
-void SdlGlSurface::makeCurrent()
-{
-    SDL_GL_MakeCurrent(handles_->window, handles_->context);
-}
+void SdlGlSurface::makeCurrent() { SDL_GL_MakeCurrent(handles_->window, handles_->context); }
 
 void SdlGlSurface::swapBuffers()
 {
-    if (videoDriver_ == "offscreen")
-        glFinish();
-    else
-        SDL_GL_SwapWindow(handles_->window);
+    if (videoDriver_ == "offscreen") glFinish();
+    else SDL_GL_SwapWindow(handles_->window);
 }
 
 int SdlGlSurface::getDrawableWidth() const
@@ -153,9 +149,6 @@ void SdlGlSurface::setTitle(const std::string& title)
     if (handles_ && handles_->window && !headless_) SDL_SetWindowTitle(handles_->window, title.c_str());
 }
 
-void* SdlGlSurface::getProcAddress(const char* name)
-{
-    return SDL_GL_GetProcAddress(name);
-}
+void* SdlGlSurface::getProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 }  // namespace engine

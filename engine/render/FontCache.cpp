@@ -64,7 +64,8 @@ struct FontCache::FontFile {
     bool openInMemory(FT_Library library, std::vector<unsigned char> bytes)
     {
         data = std::move(bytes);
-        if (data.empty() || FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face) != 0) face = nullptr;
+        if (data.empty() || FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face) != 0)
+            face = nullptr;
         return face != nullptr;
     }
     // FreeType's stream reader: `count` bytes at `offset`; a count of 0 only asks whether the
@@ -142,12 +143,13 @@ std::string FontCache::findFontPath(const std::string& fontName)
     if (!path.empty()) return path;
     std::string fallback = getFallbackFontPath();
     const bool firstReport = reportedFallbacks_.size() < kMaxRememberedNames
-                                 ? reportedFallbacks_.insert(fontName).second
-                                 : reportedFallbacks_.count(fontName) == 0;
+        ? reportedFallbacks_.insert(fontName).second
+        : reportedFallbacks_.count(fontName) == 0;
     if (firstReport) {
         if (fallback.empty())
             log("FontCache: font \"%s\" is not on the asset search paths and IPA Gothic (fonts-ipafont-gothic) "
-                "is not installed; text in this font is not drawn", fontName.c_str());
+                "is not installed; text in this font is not drawn",
+                fontName.c_str());
         else
             log("FontCache: font \"%s\" is not on the asset search paths; using IPA Gothic \"%s\"", fontName.c_str(),
                 fallback.c_str());
@@ -189,8 +191,8 @@ FontFace* FontCache::getFace(const std::string& fontName, float size)
     FontFace* face = openFace(path, size26Dot6);
     if (face == nullptr) {
         std::string fallback = getFallbackFontPath();
-        log("FontCache: font file \"%s\" (for \"%s\") cannot be read as a font; %s", path.c_str(),
-            fontName.c_str(), fallback.empty() || fallback == path ? "text in it is not drawn" : "using IPA Gothic");
+        log("FontCache: font file \"%s\" (for \"%s\") cannot be read as a font; %s", path.c_str(), fontName.c_str(),
+            fallback.empty() || fallback == path ? "text in it is not drawn" : "using IPA Gothic");
         if (!fallback.empty() && fallback != path) face = openFace(fallback, size26Dot6);
     }
     // A failure is remembered too, so a damaged font is reported once, not at every layout.

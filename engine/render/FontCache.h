@@ -56,7 +56,7 @@ private:
 
     struct Library;
     std::unique_ptr<Library> library_;
-    std::map<std::string, std::unique_ptr<FontFile>> files_;                     // by resolved path
+    std::map<std::string, std::unique_ptr<FontFile>> files_;                      // by resolved path
     std::map<std::pair<std::string, int32_t>, std::unique_ptr<FontFace>> faces_;  // by (path, 26.6 size)
     std::set<std::string> reportedFallbacks_;  // font names whose fallback was already logged
     // Font name -> resolved path, valid for the search paths it was resolved under: a layout then

@@ -7,10 +7,13 @@ namespace {
 // Outlines only: the embedded bitmaps some fonts carry for small sizes are one-bit and would look
 // unlike the same text at other sizes.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
-}
+}  // namespace
 
 FontFace::FontFace(std::unique_ptr<FaceHandle> handle, std::string filePath, float size, uint32_t id)
-    : handle_(std::move(handle)), filePath_(std::move(filePath)), size_(size), id_(id)
+    : handle_(std::move(handle)),
+      filePath_(std::move(filePath)),
+      size_(size),
+      id_(id)
 {
     const FT_Size_Metrics& metrics = handle_->activate()->size->metrics;
     ascender_ = float(metrics.ascender) / 64.0f;
@@ -42,9 +45,8 @@ const AtlasGlyph* FontFace::imageFor(uint32_t glyphIndex)
     if (const AtlasGlyph* image = atlas.find(id_, glyphIndex)) return image;
     FT_Face face = handle_->activate();
     FT_GlyphSlot slot = face->glyph;
-    const bool rendered = FT_Load_Glyph(face, glyphIndex, kLoadFlags) == 0 &&
-                          FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
-                          slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+    const bool rendered = FT_Load_Glyph(face, glyphIndex, kLoadFlags) == 0
+        && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
     const FT_Bitmap& bitmap = slot->bitmap;
     return atlas.add(id_, glyphIndex, rendered ? bitmap.buffer : nullptr, rendered ? int(bitmap.width) : 0,
                      rendered ? int(bitmap.rows) : 0, bitmap.pitch, float(slot->bitmap_left), float(slot->bitmap_top));

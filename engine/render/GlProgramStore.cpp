@@ -77,8 +77,8 @@ void GlProgramStore::read()
     for (uint32_t k = 0; k < count && k < kMaxBinaries; ++k) {
         Binary binary;
         uint32_t size = 0;
-        if (!take(data, at, binary.key) || !take(data, at, binary.format) || !take(data, at, size) ||
-            data.size() - at < size)
+        if (!take(data, at, binary.key) || !take(data, at, binary.format) || !take(data, at, size)
+            || data.size() - at < size)
             return;
         binary.bytes.assign(data.begin() + ptrdiff_t(at), data.begin() + ptrdiff_t(at + size));
         at += size;

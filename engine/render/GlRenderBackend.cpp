@@ -84,8 +84,7 @@ void main()
 // The GL copy of a Texture, with the framebuffer made when the texture first became a target.
 class GlTextureData : public TextureBackendData {
 public:
-    GlTextureData(std::shared_ptr<const bool> contextAlive, GLuint id)
-        : contextAlive_(std::move(contextAlive)), id_(id)
+    GlTextureData(std::shared_ptr<const bool> contextAlive, GLuint id) : contextAlive_(std::move(contextAlive)), id_(id)
     {
     }
     ~GlTextureData() override
@@ -111,12 +110,18 @@ private:
 GLenum toGl(BlendFactor factor)
 {
     switch (factor) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::SourceAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::DestinationColor: return GL_DST_COLOR;
-    case BlendFactor::OneMinusDestinationColor: return GL_ONE_MINUS_DST_COLOR;
+    case BlendFactor::Zero:
+        return GL_ZERO;
+    case BlendFactor::One:
+        return GL_ONE;
+    case BlendFactor::SourceAlpha:
+        return GL_SRC_ALPHA;
+    case BlendFactor::OneMinusSourceAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DestinationColor:
+        return GL_DST_COLOR;
+    case BlendFactor::OneMinusDestinationColor:
+        return GL_ONE_MINUS_DST_COLOR;
     }
     return GL_ONE;
 }
@@ -139,10 +144,7 @@ GLuint compileShader(GLenum kind, const char* source)
     return shader;
 }
 
-int roundToInt(float value)
-{
-    return int(std::lround(value));
-}
+int roundToInt(float value) { return int(std::lround(value)); }
 
 std::string glString(GLenum name)
 {
@@ -185,8 +187,8 @@ GlRenderBackend::Program GlRenderBackend::makeProgram(GlProgramStore& store, uns
     glBindAttribLocation(id, kPosition, "a_position");
     glBindAttribLocation(id, kColor, "a_color");
     glBindAttribLocation(id, kTexCoord, "a_texCoord");
-    const uint64_t key = GlProgramStore::keyOf({kVertexShader, fragmentSource, glString(GL_VENDOR),
-                                                glString(GL_RENDERER), glString(GL_VERSION)});
+    const uint64_t key = GlProgramStore::keyOf(
+        {kVertexShader, fragmentSource, glString(GL_VENDOR), glString(GL_RENDERER), glString(GL_VERSION)});
     if (store.load(key, id)) {
         ++programsFromStore_;
     } else {
@@ -354,10 +356,8 @@ GLuint GlRenderBackend::bindTexture(Texture* texture)
     GLuint id = whiteTexture_;
     if (texture) {
         auto* data = dynamic_cast<GlTextureData*>(texture->getBackendData());
-        if (data && data->owner() == &context_->alive && data->revision == texture->getRevision())
-            id = data->id();
-        else
-            id = uploadTexture(texture);
+        if (data && data->owner() == &context_->alive && data->revision == texture->getRevision()) id = data->id();
+        else id = uploadTexture(texture);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -407,13 +407,11 @@ void GlRenderBackend::drawQuads(Texture* texture, const BlendFunc& blend, const 
     const Target& target = targets_.back();
     if (!target.valid || quads == nullptr || count == 0) return;
 
-    const Program& program =
-        texture && texture->getPixelFormat() == PixelFormat::Alpha8 ? alphaProgram_ : rgbaProgram_;
+    const Program& program = texture && texture->getPixelFormat() == PixelFormat::Alpha8 ? alphaProgram_ : rgbaProgram_;
     glUseProgram(program.id);
     if (target.texture)
         glUniform4f(program.projection, 2.0f / float(target.width), -2.0f / float(target.height), -1.0f, 1.0f);
-    else
-        glUniform4f(program.projection, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
+    else glUniform4f(program.projection, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
     bindTexture(texture);
     applyBlend(blend);
 

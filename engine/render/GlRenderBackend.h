@@ -34,8 +34,8 @@ public:
     // made (no current context). With a program file (and the context's function lookup), the
     // shader programs are made from the binaries kept there, and compiled and kept there when
     // missing or refused (see GlProgramStore).
-    static std::unique_ptr<GlRenderBackend> create(const Size& designSize, int framebufferWidth,
-                                                   int framebufferHeight, const std::string& programFile = {},
+    static std::unique_ptr<GlRenderBackend> create(const Size& designSize, int framebufferWidth, int framebufferHeight,
+                                                   const std::string& programFile = {},
                                                    GlProgramStore::GetProcAddress getProcAddress = nullptr);
     ~GlRenderBackend() override;
     GlRenderBackend(const GlRenderBackend&) = delete;
@@ -98,11 +98,11 @@ private:
     int framebufferWidth_;
     int framebufferHeight_;
     std::shared_ptr<Context> context_;  // shared with every texture's GL copy
-    Program rgbaProgram_;   // for RGBA textures and untextured quads
-    Program alphaProgram_;  // for alpha-only textures
+    Program rgbaProgram_;               // for RGBA textures and untextured quads
+    Program alphaProgram_;              // for alpha-only textures
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
-    unsigned whiteTexture_ = 0;  // for untextured quads
+    unsigned whiteTexture_ = 0;    // for untextured quads
     std::vector<Target> targets_;  // [0] is the default framebuffer
     bool colorMask_[4] = {true, true, true, true};
     bool blendSet_ = false;

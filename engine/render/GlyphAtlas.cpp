@@ -107,8 +107,8 @@ bool GlyphAtlas::allocate(int width, int height, uint32_t& slot, int& x, int& y)
     if (getPageCount() >= kMaxPages) {
         uint32_t oldest = kNoSlot;
         for (size_t k = 0; k < pages_.size(); ++k) {
-            if (pages_[k].texture && pages_[k].lastDrawn < frame_ &&
-                (oldest == kNoSlot || pages_[k].lastDrawn < pages_[oldest].lastDrawn))
+            if (pages_[k].texture && pages_[k].lastDrawn < frame_
+                && (oldest == kNoSlot || pages_[k].lastDrawn < pages_[oldest].lastDrawn))
                 oldest = uint32_t(k);
         }
         if (oldest == kNoSlot) return false;
@@ -118,8 +118,8 @@ bool GlyphAtlas::allocate(int width, int height, uint32_t& slot, int& x, int& y)
     return slot != kNoSlot && place(pages_[slot], paddedWidth, paddedHeight, x, y);
 }
 
-const AtlasGlyph* GlyphAtlas::add(uint32_t faceId, uint32_t glyphIndex, const uint8_t* coverage, int width,
-                                  int height, int pitch, float bearingX, float bearingY)
+const AtlasGlyph* GlyphAtlas::add(uint32_t faceId, uint32_t glyphIndex, const uint8_t* coverage, int width, int height,
+                                  int pitch, float bearingX, float bearingY)
 {
     uint64_t key = keyOf(faceId, glyphIndex);
     auto found = glyphs_.find(key);

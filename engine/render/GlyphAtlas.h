@@ -31,7 +31,7 @@ struct AtlasGlyph {
     float bearingY = 0;          // from the baseline up to the bitmap's top edge
     int width = 0;               // bitmap size in pixels
     int height = 0;
-    uint32_t page = 0;           // the page's slot; meaningful only with a texture
+    uint32_t page = 0;  // the page's slot; meaningful only with a texture
 };
 
 class GlyphAtlas {
@@ -101,7 +101,7 @@ private:
 
     static uint64_t keyOf(uint32_t faceId, uint32_t glyphIndex) { return (uint64_t(faceId) << 32) | glyphIndex; }
 
-    std::vector<Page> pages_;  // never more than kMaxPages slots
+    std::vector<Page> pages_;                          // never more than kMaxPages slots
     std::unordered_map<uint64_t, AtlasGlyph> glyphs_;  // node-based: entries never move
     uint64_t frame_ = 1;
     uint64_t generation_ = 0;

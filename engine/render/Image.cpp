@@ -180,8 +180,7 @@ bool decodeJpegInto(const unsigned char* data, size_t size, size_t maxPixels, st
     state.maxPixels = maxPixels;
     if (!decodeJpeg(&state, data, size)) {
         pixels.clear();
-        if (state.tooLarge)
-            reason = badSizeReason("JPEG", state.info.image_width, state.info.image_height, maxPixels);
+        if (state.tooLarge) reason = badSizeReason("JPEG", state.info.image_width, state.info.image_height, maxPixels);
         else reason = std::string("damaged JPEG (") + state.error.message + ")";
         return false;
     }
@@ -207,7 +206,8 @@ bool Image::initWithImageData(const unsigned char* data, size_t size, const std:
     bool decoded = false;
     if (data == nullptr || size == 0) reason = "no data";
     else if (hasPngSignature(data, size)) decoded = decodePng(data, size, maxPixels, pixels, width, height, reason);
-    else if (hasJpegSignature(data, size)) decoded = decodeJpegInto(data, size, maxPixels, pixels, width, height, reason);
+    else if (hasJpegSignature(data, size))
+        decoded = decodeJpegInto(data, size, maxPixels, pixels, width, height, reason);
     else reason = "neither PNG nor JPEG";
 
     if (!decoded) {
@@ -235,8 +235,9 @@ bool Image::initWithRawData(std::vector<uint8_t> rgba, int width, int height, co
 {
     clear();
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        logRefused(source, badSizeReason("raw picture", unsigned(std::max(width, 0)), unsigned(std::max(height, 0)),
-                                         kMaxPixels));
+        logRefused(source,
+                   badSizeReason("raw picture", unsigned(std::max(width, 0)), unsigned(std::max(height, 0)),
+                                 kMaxPixels));
         return false;
     }
     if (rgba.size() != size_t(width) * size_t(height) * 4) {

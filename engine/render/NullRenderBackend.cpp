@@ -9,10 +9,7 @@ void NullRenderBackend::beginFrame()
     customs_ = 0;
 }
 
-void NullRenderBackend::endFrame()
-{
-    ++frames_;
-}
+void NullRenderBackend::endFrame() { ++frames_; }
 
 void NullRenderBackend::drawQuads(Texture* texture, const BlendFunc& blend, const Quad* quads, size_t count)
 {

@@ -31,8 +31,8 @@ void Renderer::addQuads(Texture* texture, const Quad* quads, size_t count, const
     if (quads == nullptr || count == 0) return;
     if (!commands_.empty()) {
         Command& last = commands_.back();
-        if (last.kind == Command::Kind::Quads && last.texture == texture && last.blend == blend &&
-            last.firstQuad + last.quadCount == quads_.size()) {
+        if (last.kind == Command::Kind::Quads && last.texture == texture && last.blend == blend
+            && last.firstQuad + last.quadCount == quads_.size()) {
             quads_.insert(quads_.end(), quads, quads + count);
             last.quadCount += count;
             return;
@@ -59,8 +59,7 @@ void Renderer::render()
     for (const Command& command : commands) {
         if (command.kind == Command::Kind::Quads)
             backend_->drawQuads(command.texture, command.blend, quads.data() + command.firstQuad, command.quadCount);
-        else
-            backend_->runCustom(command.function);
+        else backend_->runCustom(command.function);
     }
     if (--depth_ == 0) backend_->endFrame();
     releaseTextures(commands);

@@ -29,14 +29,8 @@ SpriteFrame* SpriteFrame::create(const std::string& fileName, const Rect& rect)
     return create(TextureCache::getInstance().addImage(fileName), rect);
 }
 
-SpriteFrame::SpriteFrame(Texture* texture, const Rect& rect) : texture_(texture), rect_(rect)
-{
-    texture_->retain();
-}
+SpriteFrame::SpriteFrame(Texture* texture, const Rect& rect) : texture_(texture), rect_(rect) { texture_->retain(); }
 
-SpriteFrame::~SpriteFrame()
-{
-    texture_->release();
-}
+SpriteFrame::~SpriteFrame() { texture_->release(); }
 
 }  // namespace engine

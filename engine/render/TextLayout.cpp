@@ -62,10 +62,7 @@ void decodeUtf8(const std::string& text, std::vector<char32_t>& out)
 }
 
 // Spaces may hang past the width at a line's end and do not count towards its width.
-bool isSpace(char32_t c)
-{
-    return c == 0x20;
-}
+bool isSpace(char32_t c) { return c == 0x20; }
 
 struct LineSpan {
     size_t begin;  // code point indices, [begin, end), the line-ending character excluded
@@ -89,8 +86,8 @@ void initLineBreaking()
 
 }  // namespace
 
-bool TextLayout::layout(const std::string& text, const std::string& fontName, float fontSize,
-                        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+bool TextLayout::layout(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                        TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     run_.clear();
     lines_.clear();

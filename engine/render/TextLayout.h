@@ -35,10 +35,10 @@ enum class TextVAlignment { Top, Center, Bottom };
 struct PlacedGlyph {
     uint32_t glyphIndex = 0;
     size_t line = 0;
-    Vec2 position;             // lower-left corner of the glyph's quad
-    Size size;                 // the quad: the bitmap's size in pixels over the pixels per point
+    Vec2 position;               // lower-left corner of the glyph's quad
+    Size size;                   // the quad: the bitmap's size in pixels over the pixels per point
     Texture* texture = nullptr;  // shared atlas page; null for ink-less glyphs and refused ones
-    Rect textureRect;          // in pixels, origin at the page's top-left corner, y down
+    Rect textureRect;            // in pixels, origin at the page's top-left corner, y down
 };
 
 // Indices and counts are 32 bits: a layout keeps one of these per line for as long as its label
@@ -55,9 +55,8 @@ public:
     // Lays the text out anew. `dimensions.width` 0 means no wrapping; a width wraps the text at
     // it. A zero dimension takes the text's own extent. Returns false, with an empty result and
     // zero lines, when no font face can be had (the cache logs why).
-    bool layout(const std::string& text, const std::string& fontName, float fontSize,
-                const Size& dimensions = Size(), TextHAlignment hAlignment = TextHAlignment::Left,
-                TextVAlignment vAlignment = TextVAlignment::Top);
+    bool layout(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions = Size(),
+                TextHAlignment hAlignment = TextHAlignment::Left, TextVAlignment vAlignment = TextVAlignment::Top);
 
     // Width: the dimensions' width if given, else the widest line. Height: the dimensions' height
     // if given, else the number of lines times the font's line height.

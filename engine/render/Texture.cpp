@@ -9,7 +9,10 @@
 namespace engine {
 
 Texture::Texture(int width, int height, PixelFormat format, Pixels pixels)
-    : width_(width), height_(height), format_(format), pixels_(std::move(pixels))
+    : width_(width),
+      height_(height),
+      format_(format),
+      pixels_(std::move(pixels))
 {
 }
 
@@ -34,8 +37,7 @@ Texture* Texture::createWithImage(const Image& image)
 Texture* Texture::create(int width, int height, PixelFormat format)
 {
     if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide) return nullptr;
-    auto* texture = new Texture(width, height, format,
-                                Pixels(size_t(width) * size_t(height) * bytesPerPixel(format)));
+    auto* texture = new Texture(width, height, format, Pixels(size_t(width) * size_t(height) * bytesPerPixel(format)));
     texture->autorelease();
     return texture;
 }

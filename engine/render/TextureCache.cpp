@@ -11,10 +11,7 @@ TextureCache& TextureCache::getInstance()
     return instance;
 }
 
-TextureCache::~TextureCache()
-{
-    removeAll();
-}
+TextureCache::~TextureCache() { removeAll(); }
 
 Texture* TextureCache::addImage(const std::string& fileName)
 {

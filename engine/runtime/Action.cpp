@@ -2,23 +2,12 @@
 
 namespace engine {
 
-void Action::startWithTarget(Node* target)
-{
-    target_ = target;
-}
+void Action::startWithTarget(Node* target) { target_ = target; }
 
-void Action::stop()
-{
-    target_ = nullptr;
-}
+void Action::stop() { target_ = nullptr; }
 
-void Action::update(float)
-{
-}
+void Action::update(float) {}
 
-bool Action::isDone() const
-{
-    return true;
-}
+bool Action::isDone() const { return true; }
 
 }  // namespace engine

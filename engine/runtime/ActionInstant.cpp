@@ -14,9 +14,6 @@ void ActionInstant::step(float)
     update(1);
 }
 
-bool ActionInstant::isDone() const
-{
-    return done_;
-}
+bool ActionInstant::isDone() const { return done_; }
 
 }  // namespace engine

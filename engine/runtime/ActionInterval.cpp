@@ -4,9 +4,7 @@
 
 namespace engine {
 
-ActionInterval::ActionInterval(float duration) : FiniteTimeAction(std::max(0.0f, duration))
-{
-}
+ActionInterval::ActionInterval(float duration) : FiniteTimeAction(std::max(0.0f, duration)) {}
 
 void ActionInterval::startWithTarget(Node* target)
 {
@@ -24,9 +22,6 @@ void ActionInterval::step(float dt)
     update(std::max(0.0f, progress));
 }
 
-bool ActionInterval::isDone() const
-{
-    return stepped_ && elapsed_ >= getDuration();
-}
+bool ActionInterval::isDone() const { return stepped_ && elapsed_ >= getDuration(); }
 
 }  // namespace engine

@@ -8,10 +8,7 @@
 
 namespace engine {
 
-ActionManager::~ActionManager()
-{
-    removeAllActions();
-}
+ActionManager::~ActionManager() { removeAllActions(); }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused)
 {
@@ -135,7 +132,8 @@ void ActionManager::purge()
 {
     if (updating_ > 0) return;
     std::vector<Entry> dead;
-    auto alive = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& entry) { return !entry.dead; });
+    auto alive =
+        std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& entry) { return !entry.dead; });
     dead.assign(alive, entries_.end());
     entries_.erase(alive, entries_.end());
     // Released after the list is consistent: an action's destructor may release nodes whose

@@ -50,7 +50,7 @@ private:
     void finish(Entry& entry);
     void purge();
 
-    std::vector<Entry> entries_;     // in order of arrival
+    std::vector<Entry> entries_;  // in order of arrival
     std::vector<Node*> pausedTargets_;
     int updating_ = 0;
 };

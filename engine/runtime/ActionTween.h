@@ -17,7 +17,10 @@ public:
 
 protected:
     ActionTween(float duration, float from, float to, const Callback& callback)
-        : ActionInterval(duration), from_(from), to_(to), callback_(callback)
+        : ActionInterval(duration),
+          from_(from),
+          to_(to),
+          callback_(callback)
     {
     }
 

@@ -28,7 +28,8 @@ Animate* Animate::create(Animation* animation)
 }
 
 Animate::Animate(Animation* animation)
-    : ActionInterval(animation->getDuration() * float(animation->getLoops())), animation_(animation)
+    : ActionInterval(animation->getDuration() * float(animation->getLoops())),
+      animation_(animation)
 {
     animation_->retain();
 }

@@ -36,8 +36,8 @@ protected:
 private:
     void releaseOriginal();
 
-    Animation* animation_;              // retained
-    Sprite* sprite_ = nullptr;          // the target when it is a sprite; borrowed
+    Animation* animation_;                // retained
+    Sprite* sprite_ = nullptr;            // the target when it is a sprite; borrowed
     Texture* originalTexture_ = nullptr;  // retained while running, for restoring
     Rect originalRect_;
     int currentFrame_ = -1;

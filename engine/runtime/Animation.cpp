@@ -48,9 +48,6 @@ bool Animation::addSpriteFrameWithTexture(Texture* texture, const Rect& rect)
     return frame != nullptr;
 }
 
-void Animation::setDelayPerUnit(float delay)
-{
-    delayPerUnit_ = std::max(0.0f, delay);
-}
+void Animation::setDelayPerUnit(float delay) { delayPerUnit_ = std::max(0.0f, delay); }
 
 }  // namespace engine

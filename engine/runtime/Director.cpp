@@ -41,10 +41,7 @@ void Director::replaceScene(Scene* scene)
     nextScene_ = scene;
 }
 
-bool Director::isInTransition() const
-{
-    return dynamic_cast<TransitionScene*>(runningScene_) != nullptr;
-}
+bool Director::isInTransition() const { return dynamic_cast<TransitionScene*>(runningScene_) != nullptr; }
 
 void Director::transitionDidFinish(TransitionScene* transition)
 {
@@ -108,8 +105,8 @@ void Director::mainLoopStep(float dt)
 
 double Director::secondsUntilNextStep() const
 {
-    if (nextScene_ || transitionDone_ || actionManager_.hasActiveActions() ||
-        EngineThreadQueue::getInstance().pendingCount() > 0)
+    if (nextScene_ || transitionDone_ || actionManager_.hasActiveActions()
+        || EngineThreadQueue::getInstance().pendingCount() > 0)
         return 0;
     return scheduler_.secondsUntilNextCall();
 }

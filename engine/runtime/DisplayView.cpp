@@ -35,8 +35,8 @@ DisplayView* DisplayView::getCurrent() { return liveViews().empty() ? nullptr : 
 void DisplayView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy)
 {
     if (!(width > 0) || !(height > 0)) {
-        log("DisplayView: design resolution %g x %g has no area; the design resolution stays %g x %g",
-            double(width), double(height), double(designSize_.width), double(designSize_.height));
+        log("DisplayView: design resolution %g x %g has no area; the design resolution stays %g x %g", double(width),
+            double(height), double(designSize_.width), double(designSize_.height));
         return;
     }
     designSize_ = Size(width, height);

@@ -53,10 +53,7 @@ bool placeInDrawingOrder(const Node* node, const Scene* running, PlaceKey& key)
 
 }  // namespace
 
-EventDispatcher::~EventDispatcher()
-{
-    removeAllEventListeners();
-}
+EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 
 bool EventDispatcher::registerListener(EventListener* listener)
 {
@@ -300,9 +297,9 @@ void EventDispatcher::dispatchTouchPhase(int phaseValue, int id, const Vec2& loc
                 claimed.erase(std::remove(claimed.begin(), claimed.end(), id), claimed.end());
             }
             if (!isEligible(listener)) continue;
-            const auto& handler = phase == Phase::Moved   ? listener->onTouchMoved
-                                  : phase == Phase::Ended ? listener->onTouchEnded
-                                                          : listener->onTouchCancelled;
+            const auto& handler = phase == Phase::Moved ? listener->onTouchMoved
+                : phase == Phase::Ended                 ? listener->onTouchEnded
+                                                        : listener->onTouchCancelled;
             if (handler) {
                 auto call = handler;
                 call(touch, &event);
@@ -326,15 +323,9 @@ void EventDispatcher::dispatchTouchPhase(int phaseValue, int id, const Vec2& loc
     purge();
 }
 
-void EventDispatcher::dispatchKeyPressed(int keyCode)
-{
-    dispatchKey(keyCode, true);
-}
+void EventDispatcher::dispatchKeyPressed(int keyCode) { dispatchKey(keyCode, true); }
 
-void EventDispatcher::dispatchKeyReleased(int keyCode)
-{
-    dispatchKey(keyCode, false);
-}
+void EventDispatcher::dispatchKeyReleased(int keyCode) { dispatchKey(keyCode, false); }
 
 void EventDispatcher::dispatchKey(int keyCode, bool pressed)
 {

@@ -30,9 +30,9 @@ private:
     Type type_;
     bool enabled_ = true;
     bool registered_ = false;
-    Node* node_ = nullptr;    // borrowed; cleared when the node's listeners are removed
-    int fixedPriority_ = 0;   // 0 for scene-graph priority
-    unsigned arrival_ = 0;    // registration order, to keep equal priorities stable
+    Node* node_ = nullptr;   // borrowed; cleared when the node's listeners are removed
+    int fixedPriority_ = 0;  // 0 for scene-graph priority
+    unsigned arrival_ = 0;   // registration order, to keep equal priorities stable
 };
 
 }  // namespace engine

@@ -17,9 +17,6 @@ void MoveBy::startWithTarget(Node* target)
     start_ = target->getPosition();
 }
 
-void MoveBy::update(float progress)
-{
-    getTarget()->setPosition(start_ + delta_ * progress);
-}
+void MoveBy::update(float progress) { getTarget()->setPosition(start_ + delta_ * progress); }
 
 }  // namespace engine

@@ -11,9 +11,6 @@ RemoveSelf* RemoveSelf::create(bool cleanup)
     return action;
 }
 
-void RemoveSelf::update(float)
-{
-    getTarget()->removeFromParentAndCleanup(cleanup_);
-}
+void RemoveSelf::update(float) { getTarget()->removeFromParentAndCleanup(cleanup_); }
 
 }  // namespace engine

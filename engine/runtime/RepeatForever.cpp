@@ -11,15 +11,9 @@ RepeatForever* RepeatForever::create(ActionInterval* action)
     return repeat;
 }
 
-RepeatForever::RepeatForever(ActionInterval* action) : inner_(action)
-{
-    inner_->retain();
-}
+RepeatForever::RepeatForever(ActionInterval* action) : inner_(action) { inner_->retain(); }
 
-RepeatForever::~RepeatForever()
-{
-    inner_->release();
-}
+RepeatForever::~RepeatForever() { inner_->release(); }
 
 void RepeatForever::startWithTarget(Node* target)
 {

@@ -104,10 +104,9 @@ void Scheduler::scheduleUpdate(const Callback& callback, Ref* target, int priori
     updater->callback = callback;
     updater->priority = priority;
     // After every updater of the same or lower priority, so equal priorities keep arrival order.
-    auto position = std::upper_bound(updaters_.begin(), updaters_.end(), priority,
-                                     [](int value, const std::shared_ptr<Updater>& entry) {
-                                         return value < entry->priority;
-                                     });
+    auto position =
+        std::upper_bound(updaters_.begin(), updaters_.end(), priority,
+                         [](int value, const std::shared_ptr<Updater>& entry) { return value < entry->priority; });
     if (updating_ > 0) {
         // Inserting would shift the indices being walked; new updaters wait at the end until the
         // purge after the update puts them in place.
@@ -154,20 +153,11 @@ void Scheduler::unscheduleAll()
     purge();
 }
 
-void Scheduler::pauseTarget(Ref* target)
-{
-    pausedTargets_.insert(target);
-}
+void Scheduler::pauseTarget(Ref* target) { pausedTargets_.insert(target); }
 
-void Scheduler::resumeTarget(Ref* target)
-{
-    pausedTargets_.erase(target);
-}
+void Scheduler::resumeTarget(Ref* target) { pausedTargets_.erase(target); }
 
-bool Scheduler::isTargetPaused(const Ref* target) const
-{
-    return pausedTargets_.count(target) > 0;
-}
+bool Scheduler::isTargetPaused(const Ref* target) const { return pausedTargets_.count(target) > 0; }
 
 void Scheduler::update(float dt)
 {

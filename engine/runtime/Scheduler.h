@@ -35,8 +35,8 @@ public:
     // more calls every `interval`; the callback receives the time since its previous call. An
     // interval of 0 calls every frame. When one frame spans several intervals the timer fires
     // once for each.
-    void schedule(const Callback& callback, Ref* target, float interval, unsigned repeat, float delay,
-                  bool paused, const std::string& key);
+    void schedule(const Callback& callback, Ref* target, float interval, unsigned repeat, float delay, bool paused,
+                  const std::string& key);
     void schedule(const Callback& callback, Ref* target, float interval, bool paused, const std::string& key);
     void scheduleOnce(const Callback& callback, Ref* target, float delay, bool paused, const std::string& key);
     void unschedule(const std::string& key, Ref* target);

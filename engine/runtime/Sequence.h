@@ -27,8 +27,8 @@ protected:
 
 private:
     std::vector<FiniteTimeAction*> actions_;  // retained
-    std::vector<double> starts_;               // start time of each action within the sequence
-    size_t current_ = 0;                        // the first action not yet finished
+    std::vector<double> starts_;              // start time of each action within the sequence
+    size_t current_ = 0;                      // the first action not yet finished
     bool currentStarted_ = false;
 };
 

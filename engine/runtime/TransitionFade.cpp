@@ -12,7 +12,8 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color
 }
 
 TransitionFade::TransitionFade(float duration, Scene* scene, const Color3B& color)
-    : TransitionScene(duration, scene), color_(color)
+    : TransitionScene(duration, scene),
+      color_(color)
 {
 }
 
@@ -28,10 +29,7 @@ void TransitionFade::updateTransition(float progress)
     coverOpacity_ = static_cast<uint8_t>(std::lround(255 * cover));
 }
 
-Scene* TransitionFade::getShownScene() const
-{
-    return secondHalf_ || !getOutScene() ? getInScene() : getOutScene();
-}
+Scene* TransitionFade::getShownScene() const { return secondHalf_ || !getOutScene() ? getInScene() : getOutScene(); }
 
 void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentToWorld)
 {

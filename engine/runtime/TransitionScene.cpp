@@ -7,7 +7,9 @@
 
 namespace engine {
 
-TransitionScene::TransitionScene(float duration, Scene* inScene) : duration_(std::max(0.0f, duration)), inScene_(inScene)
+TransitionScene::TransitionScene(float duration, Scene* inScene)
+    : duration_(std::max(0.0f, duration)),
+      inScene_(inScene)
 {
     if (inScene_) inScene_->retain();
 }
@@ -29,10 +31,7 @@ float TransitionScene::getProgress() const
     return static_cast<float>(std::min(1.0, elapsed_ / duration_));
 }
 
-void TransitionScene::setOutScene(Scene* outScene)
-{
-    assignRetained(outScene_, outScene);
-}
+void TransitionScene::setOutScene(Scene* outScene) { assignRetained(outScene_, outScene); }
 
 void TransitionScene::onEnter()
 {
@@ -69,9 +68,7 @@ void TransitionScene::update(float dt)
     }
 }
 
-void TransitionScene::updateTransition(float)
-{
-}
+void TransitionScene::updateTransition(float) {}
 
 Scene* TransitionScene::finish()
 {

@@ -37,10 +37,7 @@ Control::~Control()
     listener_->release();
 }
 
-std::string Control::getDescription() const
-{
-    return "<Control | tag = " + std::to_string(getTag()) + ">";
-}
+std::string Control::getDescription() const { return "<Control | tag = " + std::to_string(getTag()) + ">"; }
 
 void Control::addTargetWithActionForControlEvent(Ref* target, const Handler& action, EventType event)
 {
@@ -139,21 +136,12 @@ void Control::onExit()
     Node::onExit();
 }
 
-bool Control::onTouchBegan(Touch*)
-{
-    return false;
-}
+bool Control::onTouchBegan(Touch*) { return false; }
 
-void Control::onTouchMoved(Touch*)
-{
-}
+void Control::onTouchMoved(Touch*) {}
 
-void Control::onTouchEnded(Touch*)
-{
-}
+void Control::onTouchEnded(Touch*) {}
 
-void Control::onTouchCancelled(Touch*)
-{
-}
+void Control::onTouchCancelled(Touch*) {}
 
 }  // namespace engine

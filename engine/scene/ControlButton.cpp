@@ -56,10 +56,7 @@ ControlButton::ControlButton()
     addChild(titleLabel_, kTitleZOrder);
 }
 
-ControlButton::~ControlButton()
-{
-    releaseBackgrounds();
-}
+ControlButton::~ControlButton() { releaseBackgrounds(); }
 
 void ControlButton::releaseBackgrounds()
 {
@@ -222,8 +219,7 @@ void ControlButton::needsLayout()
     currentBackground_ = getBackgroundSpriteForState(state);
     Size backgroundSize;
     if (adjustBackgroundImage_) {
-        if (currentBackground_)
-            backgroundSize = Size(titleSize.width + 2 * marginH_, titleSize.height + 2 * marginV_);
+        if (currentBackground_) backgroundSize = Size(titleSize.width + 2 * marginH_, titleSize.height + 2 * marginV_);
     } else {
         backgroundSize = Size(preferredSize_.width > 0 ? preferredSize_.width : titleSize.width,
                               preferredSize_.height > 0 ? preferredSize_.height : titleSize.height);

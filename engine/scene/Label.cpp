@@ -39,10 +39,7 @@ Label* Label::create(const std::string& text, const std::string& fontName, float
     return label;
 }
 
-Label::Label() : fontName_(kDefaultFontName), fontSize_(kDefaultFontSize)
-{
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-}
+Label::Label() : fontName_(kDefaultFontName), fontSize_(kDefaultFontSize) { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 std::string Label::getDescription() const
 {
@@ -76,9 +73,8 @@ void Label::setDimensions(const Size& dimensions)
     // Fixing a wrapped label's free height at the height its text already has changes nothing in
     // the layout (same width, no room left to align in), so the lines stay as they are. Screens
     // do exactly this for every paragraph they add.
-    const bool sameLayout = dimensions_.width > 0 && dimensions_.height == 0 &&
-                            dimensions.width == dimensions_.width &&
-                            dimensions.height == getContentSize().height;
+    const bool sameLayout = dimensions_.width > 0 && dimensions_.height == 0 && dimensions.width == dimensions_.width
+        && dimensions.height == getContentSize().height;
     dimensions_ = dimensions;
     if (!sameLayout) relayout();
 }

@@ -95,15 +95,9 @@ LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fnt
     return label;
 }
 
-LabelBMFont::LabelBMFont()
-{
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-}
+LabelBMFont::LabelBMFont() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
-LabelBMFont::~LabelBMFont()
-{
-    clearFont();
-}
+LabelBMFont::~LabelBMFont() { clearFont(); }
 
 std::string LabelBMFont::getDescription() const
 {
@@ -180,8 +174,8 @@ bool LabelBMFont::readFont(const std::string& fntFile)
         } else if (tag == "char") {
             auto pairs = readPairs(line);
             CharInfo info;
-            info.textureRect = Rect(number(pairs, "x"), number(pairs, "y"), number(pairs, "width"),
-                                    number(pairs, "height"));
+            info.textureRect =
+                Rect(number(pairs, "x"), number(pairs, "y"), number(pairs, "width"), number(pairs, "height"));
             info.xOffset = number(pairs, "xoffset");
             info.yOffset = number(pairs, "yoffset");
             info.xAdvance = number(pairs, "xadvance");

@@ -18,9 +18,6 @@ Layer::Layer()
     setContentSize(Director::getInstance().getDesignSize());
 }
 
-std::string Layer::getDescription() const
-{
-    return "<Layer | tag = " + std::to_string(getTag()) + ">";
-}
+std::string Layer::getDescription() const { return "<Layer | tag = " + std::to_string(getTag()) + ">"; }
 
 }  // namespace engine

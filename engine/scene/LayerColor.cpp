@@ -4,10 +4,7 @@
 
 namespace engine {
 
-LayerColor* LayerColor::create()
-{
-    return create(Color4B{0, 0, 0, 0});
-}
+LayerColor* LayerColor::create() { return create(Color4B{0, 0, 0, 0}); }
 
 LayerColor* LayerColor::create(const Color4B& color)
 {
@@ -27,10 +24,7 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height)
 
 LayerColor::LayerColor() = default;
 
-std::string LayerColor::getDescription() const
-{
-    return "<LayerColor | tag = " + std::to_string(getTag()) + ">";
-}
+std::string LayerColor::getDescription() const { return "<LayerColor | tag = " + std::to_string(getTag()) + ">"; }
 
 Quad LayerColor::getQuad(const AffineTransform& nodeToWorld) const
 {

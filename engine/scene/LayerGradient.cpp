@@ -7,10 +7,7 @@ namespace engine {
 
 namespace {
 
-uint8_t mix(uint8_t from, uint8_t to, float t)
-{
-    return static_cast<uint8_t>(std::lround(from + (to - from) * t));
-}
+uint8_t mix(uint8_t from, uint8_t to, float t) { return static_cast<uint8_t>(std::lround(from + (to - from) * t)); }
 
 }  // namespace
 
@@ -40,10 +37,7 @@ LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, c
 
 LayerGradient::LayerGradient() = default;
 
-std::string LayerGradient::getDescription() const
-{
-    return "<LayerGradient | tag = " + std::to_string(getTag()) + ">";
-}
+std::string LayerGradient::getDescription() const { return "<LayerGradient | tag = " + std::to_string(getTag()) + ">"; }
 
 Color4B LayerGradient::colorAt(const Vec2& corner) const
 {

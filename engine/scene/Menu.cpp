@@ -38,10 +38,7 @@ Menu::~Menu()
     if (selectedItem_) selectedItem_->release();
 }
 
-std::string Menu::getDescription() const
-{
-    return "<Menu | tag = " + std::to_string(getTag()) + ">";
-}
+std::string Menu::getDescription() const { return "<Menu | tag = " + std::to_string(getTag()) + ">"; }
 
 void Menu::onEnter()
 {

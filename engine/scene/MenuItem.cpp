@@ -16,15 +16,9 @@ MenuItem* MenuItem::create(const Callback& callback)
     return item;
 }
 
-MenuItem::MenuItem()
-{
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-}
+MenuItem::MenuItem() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
-std::string MenuItem::getDescription() const
-{
-    return "<MenuItem | tag = " + std::to_string(getTag()) + ">";
-}
+std::string MenuItem::getDescription() const { return "<MenuItem | tag = " + std::to_string(getTag()) + ">"; }
 
 void MenuItem::activate()
 {
@@ -36,19 +30,10 @@ void MenuItem::activate()
     release();
 }
 
-void MenuItem::selected()
-{
-    selected_ = true;
-}
+void MenuItem::selected() { selected_ = true; }
 
-void MenuItem::unselected()
-{
-    selected_ = false;
-}
+void MenuItem::unselected() { selected_ = false; }
 
-void MenuItem::setEnabled(bool enabled)
-{
-    enabled_ = enabled;
-}
+void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
 
 }  // namespace engine

@@ -37,8 +37,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
     Sprite* normal;
     Sprite* selected;
     Sprite* disabled;
-    if (!loadImage(normalImage, normal) || !loadImage(selectedImage, selected) ||
-        !loadImage(disabledImage, disabled)) {
+    if (!loadImage(normalImage, normal) || !loadImage(selectedImage, selected) || !loadImage(disabledImage, disabled)) {
         return nullptr;
     }
     MenuItemImage* item = create();
@@ -55,10 +54,7 @@ MenuItemImage::MenuItemImage()
     setCascadeColorEnabled(true);
 }
 
-std::string MenuItemImage::getDescription() const
-{
-    return "<MenuItemImage | tag = " + std::to_string(getTag()) + ">";
-}
+std::string MenuItemImage::getDescription() const { return "<MenuItemImage | tag = " + std::to_string(getTag()) + ">"; }
 
 void MenuItemImage::replaceImage(Node*& slot, Node* image)
 {
@@ -91,10 +87,7 @@ void MenuItemImage::setDisabledImage(Node* image)
     updateShownImage();
 }
 
-void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame)
-{
-    setNormalImage(Sprite::createWithSpriteFrame(frame));
-}
+void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) { setNormalImage(Sprite::createWithSpriteFrame(frame)); }
 
 void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame)
 {

@@ -51,7 +51,7 @@ private:
     void replaceImage(Node*& slot, Node* image);
     void updateShownImage();
 
-    Node* normalImage_ = nullptr;    // children: owned through the scene graph
+    Node* normalImage_ = nullptr;  // children: owned through the scene graph
     Node* selectedImage_ = nullptr;
     Node* disabledImage_ = nullptr;
 };

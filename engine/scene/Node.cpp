@@ -25,20 +25,11 @@ uint64_t nextRevision = 0;
 // along a chain that already carries nextRevision need no new stamp: nobody has seen the old one.
 bool latestRevisionRead = false;
 
-Scheduler& scheduler()
-{
-    return Director::getInstance().getScheduler();
-}
+Scheduler& scheduler() { return Director::getInstance().getScheduler(); }
 
-ActionManager& actionManager()
-{
-    return Director::getInstance().getActionManager();
-}
+ActionManager& actionManager() { return Director::getInstance().getActionManager(); }
 
-uint8_t multiply(uint8_t value, uint8_t factor)
-{
-    return static_cast<uint8_t>(value * factor / 255);
-}
+uint8_t multiply(uint8_t value, uint8_t factor) { return static_cast<uint8_t>(value * factor / 255); }
 
 // Children are retained while a lifecycle pass walks them, because a callback may remove them.
 class RetainedChildren {
@@ -87,10 +78,7 @@ Node::~Node()
     if (userObject_) userObject_->release();
 }
 
-std::string Node::getDescription() const
-{
-    return "<Node | tag = " + std::to_string(tag_) + ">";
-}
+std::string Node::getDescription() const { return "<Node | tag = " + std::to_string(tag_) + ">"; }
 
 void Node::addChild(Node* child)
 {
@@ -242,10 +230,7 @@ void Node::setLocalZOrder(int localZOrder)
     }
 }
 
-void Node::setUserObject(Ref* userObject)
-{
-    assignRetained(userObject_, userObject);
-}
+void Node::setUserObject(Ref* userObject) { assignRetained(userObject_, userObject); }
 
 void Node::setPosition(const Vec2& position)
 {
@@ -401,10 +386,7 @@ void Node::geometryChanged()
     else ChangeTracker::markChanged();
 }
 
-uint64_t Node::getChildOrderRevision()
-{
-    return childOrderRevision;
-}
+uint64_t Node::getChildOrderRevision() { return childOrderRevision; }
 
 uint64_t Node::getDescendantsRevision() const
 {
@@ -429,8 +411,8 @@ void Node::descendantsChanged(Change change)
     const bool edited = change == Change::Edited;
     // The latest stamp went up this node's whole chain when it was handed out (any later change
     // of the chain itself took a new one). Moving many children in one step so costs one walk.
-    if (descendantsRevision_ == nextRevision && (!edited || childrenEditRevision_ == nextRevision) &&
-        !latestRevisionRead)
+    if (descendantsRevision_ == nextRevision && (!edited || childrenEditRevision_ == nextRevision)
+        && !latestRevisionRead)
         return;
     const uint64_t revision = ++nextRevision;
     latestRevisionRead = false;
@@ -443,10 +425,7 @@ void Node::descendantsChanged(Change change)
     }
 }
 
-Rect Node::getBoundingBox() const
-{
-    return getNodeToParentTransform().apply(Rect(Vec2(), contentSize_));
-}
+Rect Node::getBoundingBox() const { return getNodeToParentTransform().apply(Rect(Vec2(), contentSize_)); }
 
 AffineTransform Node::getNodeToParentTransform() const
 {
@@ -484,10 +463,7 @@ AffineTransform Node::getNodeToParentTransform() const
     return t;
 }
 
-AffineTransform Node::getParentToNodeTransform() const
-{
-    return getNodeToParentTransform().inverted();
-}
+AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverted(); }
 
 AffineTransform Node::getNodeToWorldTransform() const
 {
@@ -498,20 +474,11 @@ AffineTransform Node::getNodeToWorldTransform() const
     return transform;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const
-{
-    return getNodeToWorldTransform().inverted();
-}
+AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverted(); }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
-{
-    return getWorldToNodeTransform().apply(worldPoint);
-}
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
-{
-    return getNodeToWorldTransform().apply(nodePoint);
-}
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
 
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const
 {
@@ -523,15 +490,9 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const
     return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
 }
 
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const
-{
-    return convertToNodeSpace(touch->getLocation());
-}
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 
-Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const
-{
-    return convertToNodeSpaceAR(touch->getLocation());
-}
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const { return convertToNodeSpaceAR(touch->getLocation()); }
 
 void Node::onEnter()
 {
@@ -593,9 +554,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld)
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, nodeToWorld);
 }
 
-void Node::draw(Renderer&, const AffineTransform&)
-{
-}
+void Node::draw(Renderer&, const AffineTransform&) {}
 
 void Node::forEachInDrawingOrder(const std::function<void(Node*)>& function)
 {
@@ -606,18 +565,14 @@ void Node::forEachInDrawingOrder(const std::function<void(Node*)>& function)
     for (; i < children.size(); ++i) children[i]->forEachInDrawingOrder(function);
 }
 
-void Node::schedule(const TimerCallback& callback, const std::string& key)
-{
-    schedule(callback, 0, key);
-}
+void Node::schedule(const TimerCallback& callback, const std::string& key) { schedule(callback, 0, key); }
 
 void Node::schedule(const TimerCallback& callback, float interval, const std::string& key)
 {
     scheduler().schedule(callback, this, interval, Scheduler::kRepeatForever, 0, !running_, key);
 }
 
-void Node::schedule(const TimerCallback& callback, float interval, unsigned repeat, float delay,
-                    const std::string& key)
+void Node::schedule(const TimerCallback& callback, float interval, unsigned repeat, float delay, const std::string& key)
 {
     scheduler().schedule(callback, this, interval, repeat, delay, !running_, key);
 }
@@ -627,15 +582,9 @@ void Node::scheduleOnce(const TimerCallback& callback, float delay, const std::s
     scheduler().scheduleOnce(callback, this, delay, !running_, key);
 }
 
-void Node::unschedule(const std::string& key)
-{
-    scheduler().unschedule(key, this);
-}
+void Node::unschedule(const std::string& key) { scheduler().unschedule(key, this); }
 
-bool Node::isScheduled(const std::string& key) const
-{
-    return scheduler().isScheduled(key, this);
-}
+bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(key, this); }
 
 void Node::unscheduleAllCallbacks()
 {
@@ -644,24 +593,16 @@ void Node::unscheduleAllCallbacks()
     if (!running_) scheduler().pauseTarget(this);
 }
 
-void Node::scheduleUpdate()
-{
-    scheduleUpdateWithPriority(0);
-}
+void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 
 void Node::scheduleUpdateWithPriority(int priority)
 {
     scheduler().scheduleUpdate([this](float dt) { update(dt); }, this, priority, !running_);
 }
 
-void Node::unscheduleUpdate()
-{
-    scheduler().unscheduleUpdate(this);
-}
+void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
 
-void Node::update(float)
-{
-}
+void Node::update(float) {}
 
 void Node::pause()
 {
@@ -681,29 +622,14 @@ Action* Node::runAction(Action* action)
     return action;
 }
 
-void Node::stopAllActions()
-{
-    actionManager().removeAllActionsFromTarget(this);
-}
+void Node::stopAllActions() { actionManager().removeAllActionsFromTarget(this); }
 
-void Node::stopAction(Action* action)
-{
-    actionManager().removeAction(action);
-}
+void Node::stopAction(Action* action) { actionManager().removeAction(action); }
 
-void Node::stopActionByTag(int tag)
-{
-    actionManager().removeActionByTag(tag, this);
-}
+void Node::stopActionByTag(int tag) { actionManager().removeActionByTag(tag, this); }
 
-Action* Node::getActionByTag(int tag) const
-{
-    return actionManager().getActionByTag(tag, this);
-}
+Action* Node::getActionByTag(int tag) const { return actionManager().getActionByTag(tag, this); }
 
-size_t Node::getNumberOfRunningActions() const
-{
-    return actionManager().getNumberOfRunningActionsInTarget(this);
-}
+size_t Node::getNumberOfRunningActions() const { return actionManager().getNumberOfRunningActionsInTarget(this); }
 
 }  // namespace engine

@@ -202,8 +202,7 @@ public:
     void schedule(const TimerCallback& callback, const std::string& key);
     void schedule(const TimerCallback& callback, float interval, const std::string& key);
     // Fires after `delay`, then `repeat` more times every `interval` (kRepeatForever for ever).
-    void schedule(const TimerCallback& callback, float interval, unsigned repeat, float delay,
-                  const std::string& key);
+    void schedule(const TimerCallback& callback, float interval, unsigned repeat, float delay, const std::string& key);
     void scheduleOnce(const TimerCallback& callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
@@ -248,7 +247,7 @@ private:
 
     // What a step touches on every node it moves comes first, so that moving a long column of
     // nodes reads one cache line of each rather than two.
-    Node* parent_ = nullptr;  // borrowed: the parent owns us
+    Node* parent_ = nullptr;       // borrowed: the parent owns us
     std::vector<Node*> children_;  // retained; sorted by (localZOrder_, orderOfArrival_)
     int localZOrder_ = 0;
     unsigned orderOfArrival_ = 0;

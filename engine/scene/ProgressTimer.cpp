@@ -10,15 +10,9 @@ namespace engine {
 
 namespace {
 
-float clampUnit(float value)
-{
-    return std::clamp(value, 0.0f, 1.0f);
-}
+float clampUnit(float value) { return std::clamp(value, 0.0f, 1.0f); }
 
-Vec2 lerp(const Vec2& from, const Vec2& to, float t)
-{
-    return from + (to - from) * t;
-}
+Vec2 lerp(const Vec2& from, const Vec2& to, float t) { return from + (to - from) * t; }
 
 // The point at fractions (s, t) of a quad's box, s from left to right and t from bottom to top,
 // with its texture coordinate, so flips and source rectangles carry over.
@@ -42,20 +36,14 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite)
     return timer;
 }
 
-ProgressTimer::ProgressTimer()
-{
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-}
+ProgressTimer::ProgressTimer() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 ProgressTimer::~ProgressTimer()
 {
     if (sprite_) sprite_->release();
 }
 
-std::string ProgressTimer::getDescription() const
-{
-    return "<ProgressTimer | tag = " + std::to_string(getTag()) + ">";
-}
+std::string ProgressTimer::getDescription() const { return "<ProgressTimer | tag = " + std::to_string(getTag()) + ">"; }
 
 void ProgressTimer::setSprite(Sprite* sprite)
 {

@@ -49,30 +49,15 @@ RenderTexture::~RenderTexture()
     if (texture_) texture_->release();
 }
 
-std::string RenderTexture::getDescription() const
-{
-    return "<RenderTexture | tag = " + std::to_string(getTag()) + ">";
-}
+std::string RenderTexture::getDescription() const { return "<RenderTexture | tag = " + std::to_string(getTag()) + ">"; }
 
-int RenderTexture::getPixelsWide() const
-{
-    return texture_ ? texture_->getPixelsWide() : 0;
-}
+int RenderTexture::getPixelsWide() const { return texture_ ? texture_->getPixelsWide() : 0; }
 
-int RenderTexture::getPixelsHigh() const
-{
-    return texture_ ? texture_->getPixelsHigh() : 0;
-}
+int RenderTexture::getPixelsHigh() const { return texture_ ? texture_->getPixelsHigh() : 0; }
 
-void RenderTexture::begin(Renderer& renderer)
-{
-    queueBegin(renderer, false, Color4F());
-}
+void RenderTexture::begin(Renderer& renderer) { queueBegin(renderer, false, Color4F()); }
 
-void RenderTexture::beginWithClear(Renderer& renderer, const Color4F& color)
-{
-    queueBegin(renderer, true, color);
-}
+void RenderTexture::beginWithClear(Renderer& renderer, const Color4F& color) { queueBegin(renderer, true, color); }
 
 void RenderTexture::queueBegin(Renderer& renderer, bool clear, const Color4F& color)
 {

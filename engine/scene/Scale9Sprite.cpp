@@ -56,10 +56,7 @@ Scale9Sprite* Scale9Sprite::createWithTexture(Texture* texture, const Rect& rect
     return sprite;
 }
 
-Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame)
-{
-    return createWithSpriteFrame(frame, Rect());
-}
+Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) { return createWithSpriteFrame(frame, Rect()); }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets)
 {
@@ -79,10 +76,7 @@ Scale9Sprite::~Scale9Sprite()
     if (texture_) texture_->release();
 }
 
-std::string Scale9Sprite::getDescription() const
-{
-    return "<Scale9Sprite | tag = " + std::to_string(getTag()) + ">";
-}
+std::string Scale9Sprite::getDescription() const { return "<Scale9Sprite | tag = " + std::to_string(getTag()) + ">"; }
 
 void Scale9Sprite::setPicture(Texture* texture, const Rect& rect)
 {

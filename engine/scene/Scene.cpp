@@ -18,9 +18,6 @@ Scene::Scene()
     setContentSize(Director::getInstance().getDesignSize());
 }
 
-std::string Scene::getDescription() const
-{
-    return "<Scene | tag = " + std::to_string(getTag()) + ">";
-}
+std::string Scene::getDescription() const { return "<Scene | tag = " + std::to_string(getTag()) + ">"; }
 
 }  // namespace engine

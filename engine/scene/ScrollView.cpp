@@ -60,10 +60,7 @@ bool overlaps(const Rect& a, const Rect& b)
 
 }  // namespace
 
-ScrollView* ScrollView::create()
-{
-    return create(kDefaultViewSize, nullptr);
-}
+ScrollView* ScrollView::create() { return create(kDefaultViewSize, nullptr); }
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container)
 {
@@ -92,20 +89,11 @@ ScrollView::~ScrollView()
     if (container_) container_->release();
 }
 
-std::string ScrollView::getDescription() const
-{
-    return "<ScrollView | tag = " + std::to_string(getTag()) + ">";
-}
+std::string ScrollView::getDescription() const { return "<ScrollView | tag = " + std::to_string(getTag()) + ">"; }
 
-void ScrollView::setViewSize(const Size& size)
-{
-    Layer::setContentSize(size);
-}
+void ScrollView::setViewSize(const Size& size) { Layer::setContentSize(size); }
 
-void ScrollView::setContentSize(const Size& size)
-{
-    setViewSize(size);
-}
+void ScrollView::setContentSize(const Size& size) { setViewSize(size); }
 
 void ScrollView::setContainer(Node* container)
 {
@@ -132,10 +120,7 @@ void ScrollView::setTouchEnabled(bool enabled)
     }
 }
 
-Vec2 ScrollView::getContentOffset() const
-{
-    return container_->getPosition();
-}
+Vec2 ScrollView::getContentOffset() const { return container_->getPosition(); }
 
 Vec2 ScrollView::minContainerOffset() const
 {
@@ -145,10 +130,7 @@ Vec2 ScrollView::minContainerOffset() const
                 view.height - content.height * container_->getScaleY());
 }
 
-Vec2 ScrollView::maxContainerOffset() const
-{
-    return Vec2(0, 0);
-}
+Vec2 ScrollView::maxContainerOffset() const { return Vec2(0, 0); }
 
 Vec2 ScrollView::clampToRange(const Vec2& offset) const
 {
@@ -161,10 +143,14 @@ Vec2 ScrollView::clampToRange(const Vec2& offset) const
 Vec2 ScrollView::alongDirection(const Vec2& delta) const
 {
     switch (direction_) {
-    case Direction::Horizontal: return Vec2(delta.x, 0);
-    case Direction::Vertical: return Vec2(0, delta.y);
-    case Direction::Both: return delta;
-    case Direction::None: break;
+    case Direction::Horizontal:
+        return Vec2(delta.x, 0);
+    case Direction::Vertical:
+        return Vec2(0, delta.y);
+    case Direction::Both:
+        return delta;
+    case Direction::None:
+        break;
     }
     return Vec2();
 }
@@ -216,10 +202,7 @@ void ScrollView::relocateContainer(bool animated)
     }
 }
 
-float ScrollView::getZoomScale() const
-{
-    return container_->getScaleX();
-}
+float ScrollView::getZoomScale() const { return container_->getScaleX(); }
 
 void ScrollView::applyZoomScale(float scale)
 {
@@ -251,7 +234,8 @@ void ScrollView::setZoomScaleInDuration(float scale, float duration)
         applyZoomScale(target);
         return;
     }
-    Action* zoom = ActionTween::create(duration, getZoomScale(), target, [this](float value) { applyZoomScale(value); });
+    Action* zoom =
+        ActionTween::create(duration, getZoomScale(), target, [this](float value) { applyZoomScale(value); });
     zoom->setTag(kAnimatedZoomTag);
     runAction(zoom);
 }
@@ -324,8 +308,8 @@ bool ScrollView::onTouchBegan(Touch* touch)
 void ScrollView::onTouchMoved(Touch* touch)
 {
     int index = touchCount_ > 0 && touchIds_[0] == touch->getId() ? 0
-                : touchCount_ > 1 && touchIds_[1] == touch->getId() ? 1
-                                                                    : -1;
+        : touchCount_ > 1 && touchIds_[1] == touch->getId()       ? 1
+                                                                  : -1;
     if (index < 0) return;
     Vec2 point = convertTouchToNodeSpace(touch);
     if (touchCount_ == 2) {
@@ -346,8 +330,8 @@ void ScrollView::onTouchMoved(Touch* touch)
 void ScrollView::onTouchEnded(Touch* touch)
 {
     int index = touchCount_ > 0 && touchIds_[0] == touch->getId() ? 0
-                : touchCount_ > 1 && touchIds_[1] == touch->getId() ? 1
-                                                                    : -1;
+        : touchCount_ > 1 && touchIds_[1] == touch->getId()       ? 1
+                                                                  : -1;
     if (index < 0) return;
     if (touchCount_ == 2) {
         // Back from a pinch to a drag with the finger that stays.
@@ -371,10 +355,7 @@ void ScrollView::onTouchEnded(Touch* touch)
     scheduleUpdate();
 }
 
-void ScrollView::onTouchCancelled(Touch* touch)
-{
-    onTouchEnded(touch);
-}
+void ScrollView::onTouchCancelled(Touch* touch) { onTouchEnded(touch); }
 
 void ScrollView::update(float dt)
 {
@@ -427,13 +408,12 @@ void ScrollView::visitContainer(Renderer& renderer, const AffineTransform& viewT
         if (subtreeBounds(child, child->getNodeToParentTransform(), bounds))
             cullBoxes_.push_back({bounds.getMinX() - sinceBuilt.x, bounds.getMinY() - sinceBuilt.y,
                                   bounds.getMaxX() - sinceBuilt.x, bounds.getMaxY() - sinceBuilt.y});
-        else
-            cullBoxes_.push_back({-kInfinity, -kInfinity, kInfinity, kInfinity});
+        else cullBoxes_.push_back({-kInfinity, -kInfinity, kInfinity, kInfinity});
         cullChildren_.push_back(child);
         if (child->getLocalZOrder() < 0) ++cullBehind_;
     };
-    if (cullContainer_ != container_ || cullRevision_ != container_->getChildrenEditRevision() ||
-        children.size() < cullChildren_.size()) {
+    if (cullContainer_ != container_ || cullRevision_ != container_->getChildrenEditRevision()
+        || children.size() < cullChildren_.size()) {
         cullChildren_.clear();
         cullBoxes_.clear();
         cullBoxes_.reserve(children.size());
@@ -459,8 +439,8 @@ void ScrollView::visitContainer(Renderer& renderer, const AffineTransform& viewT
         const CullBox& box = cullBoxes_[i];
         const bool unbounded = std::isinf(box.minX);
         // Overlapping with a positive area, as Rect::intersection measures it.
-        const bool seen = std::min(box.maxX, viewMaxX) > std::max(box.minX, viewMinX) &&
-                          std::min(box.maxY, viewMaxY) > std::max(box.minY, viewMinY);
+        const bool seen = std::min(box.maxX, viewMaxX) > std::max(box.minX, viewMinX)
+            && std::min(box.maxY, viewMaxY) > std::max(box.minY, viewMinY);
         if (unbounded || (!flat && seen)) cullChildren_[i]->visit(renderer, containerToWorld);
     };
     // Visiting draws only; should a child change the geometry all the same, the next frame

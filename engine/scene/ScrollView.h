@@ -151,11 +151,11 @@ private:
     int touchIds_[2] = {0, 0};
     Vec2 touchPoints_[2];
     int touchCount_ = 0;
-    float pinchLength_ = 0;   // distance between the two touches when the pinch began
-    float pinchScale_ = 1;    // zoom scale when the pinch began
+    float pinchLength_ = 0;  // distance between the two touches when the pinch began
+    float pinchScale_ = 1;   // zoom scale when the pinch began
     bool dragging_ = false;
     bool touchMoved_ = false;
-    Vec2 scrollDistance_;     // last drag step, carried on after release (points per 1/60 s)
+    Vec2 scrollDistance_;  // last drag step, carried on after release (points per 1/60 s)
     bool decelerating_ = false;
 
     // The container's children in drawing order with their subtree bounds in the container's

@@ -52,20 +52,14 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame)
     return sprite;
 }
 
-Sprite::Sprite()
-{
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-}
+Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 Sprite::~Sprite()
 {
     if (texture_) texture_->release();
 }
 
-std::string Sprite::getDescription() const
-{
-    return "<Sprite | tag = " + std::to_string(getTag()) + ">";
-}
+std::string Sprite::getDescription() const { return "<Sprite | tag = " + std::to_string(getTag()) + ">"; }
 
 void Sprite::setTexture(Texture* texture)
 {
@@ -103,10 +97,7 @@ bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const
     return frame && frame->getTexture() == texture_ && frame->getRect() == textureRect_;
 }
 
-Color4B Sprite::getVertexColor() const
-{
-    return premultipliedColor(getDisplayedColor(), getDisplayedOpacity());
-}
+Color4B Sprite::getVertexColor() const { return premultipliedColor(getDisplayedColor(), getDisplayedOpacity()); }
 
 Quad Sprite::getQuad(const AffineTransform& nodeToWorld) const
 {

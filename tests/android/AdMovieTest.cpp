@@ -32,15 +32,11 @@ struct Screen : engine::Ref {
     int callbacks() const { return watched + failed; }
 };
 
-size_t runEngineStep()
-{
-    return engine::EngineThreadQueue::getInstance().runPending();
-}
+size_t runEngineStep() { return engine::EngineThreadQueue::getInstance().runPending(); }
 
 void startFor(Screen& screen)
 {
-    koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onWatched),
-                               adMovieFunc(&Screen::onFailed));
+    koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onWatched), adMovieFunc(&Screen::onFailed));
 }
 
 void expectIdle()

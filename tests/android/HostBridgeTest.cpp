@@ -92,24 +92,23 @@ TEST_F(HostBridgeTest, EveryEntryFunctionCallsItsHostMethodWithItsArgument)
         {"visibleAstaView", [] { visibleAstaView(); }, {"visibleAstaView()"}},
         {"createTweeterView(0)", [] { createTweeterView(0); }, {"createTweeterView(0)"}},
         {"createTweeterView(-7)", [] { createTweeterView(-7); }, {"createTweeterView(-7)"}},
-        {"goOpenUrl ASCII", [] { goOpenUrl("https://example.com/ad?id=3&x=y"); },
+        {"goOpenUrl ASCII",
+         [] { goOpenUrl("https://example.com/ad?id=3&x=y"); },
          {"goOpenUrl(https://example.com/ad?id=3&x=y)"}},
-        {"goOpenUrl UTF-8", [] { goOpenUrl("https://example.com/物語"); },
-         {"goOpenUrl(https://example.com/物語)"}},
+        {"goOpenUrl UTF-8", [] { goOpenUrl("https://example.com/物語"); }, {"goOpenUrl(https://example.com/物語)"}},
         {"banner down", [] { koukokuAdfurikunBanner(false); }, {"koukokuAdfurikunBannerDown()"}},
         {"banner up", [] { koukokuAdfurikunBanner(true); }, {"koukokuAdfurikunBannerUp()"}},
         {"icon down", [] { koukokuAdfurikunIcon(false); }, {"koukokuAdfurikunIconDown()"}},
         {"icon up", [] { koukokuAdfurikunIcon(true); }, {"koukokuAdfurikunIconUp()"}},
-        {"koukokuAdfurikunPopview", [] { koukokuAdfurikunPopview(); },
-         {"koukokuAdfurikunPopview()"}},
+        {"koukokuAdfurikunPopview", [] { koukokuAdfurikunPopview(); }, {"koukokuAdfurikunPopview()"}},
         {"visibleAdfurikun", [] { visibleAdfurikun(); }, {"visibleAdfurikun()"}},
-        {"koukokuAdfurikunMovieInitial", [] { EXPECT_TRUE(koukokuAdfurikunMovieInitial()); },
+        {"koukokuAdfurikunMovieInitial",
+         [] { EXPECT_TRUE(koukokuAdfurikunMovieInitial()); },
          {"koukokuAdfurikunMovieInitial()"}},
         {"koukokuAdfurikunMovieStart",
          [] { koukokuAdfurikunMovieStart(nullptr, nullptr, nullptr); },
          {"koukokuAdfurikunMovieStart()"}},
-        {"koukokuAdfurikunMovieCancel", [] { koukokuAdfurikunMovieCancel(); },
-         {"koukokuAdfurikunMovieCancel()"}},
+        {"koukokuAdfurikunMovieCancel", [] { koukokuAdfurikunMovieCancel(); }, {"koukokuAdfurikunMovieCancel()"}},
         {"koukokuAdfurikunMovieReset", [] { koukokuAdfurikunMovieReset(); }, {}},
         {"writeFile", [&record] { writeFile(record, 3); }, {"fileSave(0100fe)"}},
         {"readFile",
@@ -171,8 +170,7 @@ TEST_F(HostBridgeTest, ThreadWithoutJavaEnvironmentReachesNothing)
         koukokuAdfurikunPopview();
         visibleAdfurikun();
         EXPECT_FALSE(koukokuAdfurikunMovieInitial());
-        koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onWatched),
-                                   adMovieFunc(&Screen::onFailed));
+        koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onWatched), adMovieFunc(&Screen::onFailed));
         koukokuAdfurikunMovieCancel();
         const unsigned char record[64] = {1};
         writeFile(record, sizeof record);

@@ -49,7 +49,4 @@ inline testsupport::TemporaryFolder& folder()
 // AddressSanitizer holds freed memory back (256 MB by default) to catch a use after the free; that
 // memory counts in the size of the process, which every run holds to 256 MB. A small quarantine
 // still catches a use soon after the free. ASAN_OPTIONS given to the program override this.
-extern "C" const char* __asan_default_options()
-{
-    return "quarantine_size_mb=16";
-}
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }

@@ -119,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
     if (scene) scene->addChild(banner);
     // Each completion may send the next request; the queue runs until the banner is done.
-    while (engine::EngineThreadQueue::getInstance().runPending() > 0) {
-    }
+    while (engine::EngineThreadQueue::getInstance().runPending() > 0) {}
     for (engine::Node* child : std::vector<engine::Node*>(banner->getChildren().begin(), banner->getChildren().end())) {
         if (auto* button = dynamic_cast<engine::ControlButton*>(child))
             banner->touchUpInsideAction(button, int(engine::Control::EventType::TouchUpInside));

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::quietLog();
     const std::string source = PROJECT_SOURCE_DIR;
-    engine::FileUtils::getInstance().setSearchPaths({std::string(PROJECT_BINARY_DIR) + "/assets",
-        source + "/assets/pictures", source + "/assets/scenario"});
+    engine::FileUtils::getInstance().setSearchPaths(
+        {std::string(PROJECT_BINARY_DIR) + "/assets", source + "/assets/pictures", source + "/assets/scenario"});
     registerStoryScreens();
     engine::Director::getInstance().runWithScene(engine::Scene::create());
     engine::Director::getInstance().mainLoopStep(0);

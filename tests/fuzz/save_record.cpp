@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzsupport::quietLog();
     const std::string source = PROJECT_SOURCE_DIR;
     engine::FileUtils::getInstance().setSearchPaths({std::string(PROJECT_BINARY_DIR) + "/assets",
-        source + "/assets/scenario", source + "/assets/pictures", source + "/assets/sounds"});
+                                                     source + "/assets/scenario", source + "/assets/pictures",
+                                                     source + "/assets/sounds"});
     auto recording = std::make_unique<engine::RecordingAudioBackend>();
     audio = recording.get();
     engine::AudioEngine::getInstance()->setBackend(std::move(recording));

@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzsupport::quietLog();
     // The choice panel's layout and pictures come from the sample story.
     engine::FileUtils::getInstance().setSearchPaths({fuzzsupport::folder().path(),
-        std::string(PROJECT_BINARY_DIR) + "/assets", std::string(PROJECT_SOURCE_DIR) + "/assets/pictures"});
+                                                     std::string(PROJECT_BINARY_DIR) + "/assets",
+                                                     std::string(PROJECT_SOURCE_DIR) + "/assets/pictures"});
     auto recording = std::make_unique<engine::RecordingAudioBackend>();
     audio = recording.get();
     engine::AudioEngine::getInstance()->setBackend(std::move(recording));
@@ -118,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int step = 0; step < kSteps; ++step) {
             const kSceneMgr before = manager.sceneMgr;
             if (manager.choicesNode) {
-                if (step % 2) manager.choices1Click(); else manager.choices2Click();
+                if (step % 2) manager.choices1Click();
+                else manager.choices2Click();
             } else {
                 manager.waitFlag = false;
                 manager.next(true, nullptr);

@@ -70,8 +70,7 @@ Bytes driverRecord(int32_t seed, int32_t i)
     Bytes bytes(64);
     for (int k = 0; k < 4; ++k) {
         bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(static_cast<uint32_t>(i) >> (8 * k));
-        bytes[static_cast<size_t>(4 + k)] =
-            static_cast<uint8_t>(static_cast<uint32_t>(seed) >> (8 * k));
+        bytes[static_cast<size_t>(4 + k)] = static_cast<uint8_t>(static_cast<uint32_t>(seed) >> (8 * k));
     }
     for (int k = 8; k < 64; ++k) bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(i * 31 + seed * 7 + k);
     return bytes;
@@ -89,10 +88,15 @@ class DriverProcess {
 public:
     DriverProcess(const fs::path& saveDir, const std::vector<std::string>& command)
     {
-        std::vector<std::string> args = {JAVA_EXECUTABLE, "-Xshare:auto", "-XX:TieredStopAtLevel=1",
-                                         "-XX:+UseSerialGC", "-Dstoryhost.saveDir=" + saveDir.string(),
-                                         "-cp", std::string(STORY_HOST_JAR) + ":" + HOST_DRIVER_JAR,
-                                         "HostDriver", HOST_CLASS_JAVA_NAME};
+        std::vector<std::string> args = {JAVA_EXECUTABLE,
+                                         "-Xshare:auto",
+                                         "-XX:TieredStopAtLevel=1",
+                                         "-XX:+UseSerialGC",
+                                         "-Dstoryhost.saveDir=" + saveDir.string(),
+                                         "-cp",
+                                         std::string(STORY_HOST_JAR) + ":" + HOST_DRIVER_JAR,
+                                         "HostDriver",
+                                         HOST_CLASS_JAVA_NAME};
         args.insert(args.end(), command.begin(), command.end());
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
@@ -258,8 +262,7 @@ protected:
     void configure(const std::vector<std::string>& options)
     {
         jclass stringClass = env_->FindClass("java/lang/String");
-        jobjectArray array =
-            env_->NewObjectArray(static_cast<jsize>(options.size()), stringClass, nullptr);
+        jobjectArray array = env_->NewObjectArray(static_cast<jsize>(options.size()), stringClass, nullptr);
         for (size_t i = 0; i < options.size(); ++i) {
             jstring option = env_->NewStringUTF(options[i].c_str());
             env_->SetObjectArrayElement(array, static_cast<jsize>(i), option);
@@ -273,8 +276,8 @@ protected:
     void setProperty(const char* name, const std::string& value)
     {
         jclass system = env_->FindClass("java/lang/System");
-        jmethodID set = env_->GetStaticMethodID(
-            system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+        jmethodID set =
+            env_->GetStaticMethodID(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
         jstring key = env_->NewStringUTF(name);
         jstring text = env_->NewStringUTF(value.c_str());
         jobject old = env_->CallStaticObjectMethod(system, set, key, text);
@@ -310,8 +313,7 @@ TEST_F(DesktopHostTest, SaveRecordGoesToTheSaveFolderAndComesBack)
     record.sceneMgr.healSeconds = 1234;
     record.reviewed = 1;
     record.writeSaveData();
-    const Bytes written(reinterpret_cast<const uint8_t*>(&record),
-                        reinterpret_cast<const uint8_t*>(&record) + 64);
+    const Bytes written(reinterpret_cast<const uint8_t*>(&record), reinterpret_cast<const uint8_t*>(&record) + 64);
     EXPECT_EQ(readWholeFile(file), written);
     EXPECT_FALSE(fs::exists(folder.path() / "savedat.sav.tmp"));
 
@@ -423,8 +425,7 @@ TEST_F(DesktopHostTest, SimulatedVideoReportsTheConfiguredResult)
         TemporaryFolder folder;
         configure({"--save-dir", folder.path().string(), "--video", result, "--video-delay-ms", "0"});
         Screen screen;
-        koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onWatched),
-                                   adMovieFunc(&Screen::onFailed));
+        koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onWatched), adMovieFunc(&Screen::onFailed));
         ASSERT_TRUE(waitForPostedWork()) << "no report arrived";
         engine::EngineThreadQueue::getInstance().runPending();
         const bool watched = std::string(result) == "watched";
@@ -459,10 +460,10 @@ TEST_F(DesktopHostTest, OpensOnlyWebAddressesOnlyWhenAskedAndWithoutAShell)
     goOpenUrl(tricky.c_str());
     viewReview();
 
-    const std::vector<std::string> expected = {
-        "1|" + tricky,
-        "1|https://play.google.com/store/apps/details?id=" +
-            std::string(HOST_CLASS_JAVA_NAME).substr(0, std::string(HOST_CLASS_JAVA_NAME).rfind('.'))};
+    const std::vector<std::string> expected =
+        {"1|" + tricky,
+         "1|https://play.google.com/store/apps/details?id="
+             + std::string(HOST_CLASS_JAVA_NAME).substr(0, std::string(HOST_CLASS_JAVA_NAME).rfind('.'))};
     std::vector<std::string> opened;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (opened.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {

@@ -61,13 +61,9 @@ public:
     bool isRunning() const { return port_ != 0; }
     int port() const { return port_; }
     // "http://127.0.0.1:<port>" followed by the path.
-    std::string url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
-    void route(const std::string& path, int status, const std::string& body,
-               const std::string& extraHeaders = "")
+    void route(const std::string& path, int status, const std::string& body, const std::string& extraHeaders = "")
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Response& response = routes_[path];
@@ -206,8 +202,7 @@ private:
         }
         if (!known) response.status = 404, response.body = "not found";
 
-        std::string answer = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status)
- + "\r\n"
+        std::string answer = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n"
             + (response.sendLength ? "Content-Length: " + std::to_string(response.body.size()) + "\r\n" : "")
             + "Connection: close\r\n" + response.extraHeaders + "\r\n" + response.body;
         size_t sent = 0;
@@ -236,10 +231,14 @@ private:
     static const char* reason(int status)
     {
         switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 404: return "Not Found";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        default:
+            return "Status";
         }
     }
 

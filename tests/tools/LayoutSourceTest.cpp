@@ -47,16 +47,24 @@ TEST_P(EveryLayoutSource, FileSurvivesSourceAndBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutSource, ::testing::ValuesIn(layout_test::everyFile()),
-    layout_test::setFileName);
+                         layout_test::setFileName);
 
 TEST(LayoutSource, OddFloatsKeepAStableText)
 {
     LayoutDocument document;
     document.root.className = "CCNode";
-    const float values[] = {0.1f, -0.0f, 1e-7f, 3e9f, 16777217.0f, 0.76f, 1.0f / 3,
-        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
-        std::numeric_limits<float>::denorm_min()};
+    const float values[] = {0.1f,
+                            -0.0f,
+                            1e-7f,
+                            3e9f,
+                            16777217.0f,
+                            0.76f,
+                            1.0f / 3,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min()};
     for (float value : values) document.root.properties.push_back({"f", LayoutPropertyType::Float, value});
     std::string text;
     std::string error;
@@ -90,7 +98,8 @@ TEST(LayoutSource, DefaultsFillWhatASourceLeavesOut)
     std::string error;
     ASSERT_TRUE(LayoutSource::read(R"({"root": {"class": "CCNode", "animations": [{"sequenceId": 0,
         "tracks": [{"name": "rotation", "type": "Degrees", "keyframes": [{"time": 1, "value": 90}]}]}]}})",
-        document, error)) << error;
+                                   document, error))
+        << error;
     EXPECT_EQ(document.version, 5u);
     EXPECT_FALSE(document.jsControlled);
     EXPECT_TRUE(document.sequences.empty());
@@ -111,44 +120,55 @@ TEST(LayoutSource, SourceFaultsNameTheirLineAndColumn)
         {"not JSON", "{\"root\": ", "1:10:", "ends where a value"},
         {"not an object", "[]", "1:1:", "the layout must be an object"},
         {"no root", "{\"version\": 5}", "1:1:", "needs \"root\""},
-        {"misspelt key", "{\"root\": {\"class\": \"CCNode\", \"chidren\": []}}", "1:41:",
-            "unknown key \"chidren\" in a node"},
+        {"misspelt key", "{\"root\": {\"class\": \"CCNode\", \"chidren\": []}}",
+         "1:41:", "unknown key \"chidren\" in a node"},
         {"version 6", "{\"version\": 6, \"root\": {\"class\": \"CCNode\"}}", "1:13:", "outside 1 to 5"},
         {"no class", "{\"root\": {\"properties\": []}}", "1:10:", "a node needs \"class\""},
         {"unknown type",
-            "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"a\", \"type\": \"Vector\", \"value\": 1}]}}",
-            "2:25:", "unknown property type"},
+         "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"a\", \"type\": \"Vector\", \"value\": "
+         "1}]}}",
+         "2:25:", "unknown property type"},
         {"wrong shape",
-            "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"position\", \"type\": \"Position\", \"value\": [1, 2]}]}}",
-            "2:53:", "expected [x, y, positionType]"},
+         "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"position\", \"type\": \"Position\", "
+         "\"value\": [1, 2]}]}}",
+         "2:53:", "expected [x, y, positionType]"},
         {"byte out of range",
-            "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"opacity\", \"type\": \"Byte\", \"value\": 256}]}}",
-            "2:48:", "outside 0 to 255"},
+         "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"opacity\", \"type\": \"Byte\", "
+         "\"value\": 256}]}}",
+         "2:48:", "outside 0 to 255"},
         {"fraction for an integer",
-            "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"tag\", \"type\": \"Integer\", \"value\": 1.5}]}}",
-            "2:47:", "expected a whole number"},
+         "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"tag\", \"type\": \"Integer\", "
+         "\"value\": 1.5}]}}",
+         "2:47:", "expected a whole number"},
         {"float out of range",
-            "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"f\", \"type\": \"Float\", \"value\": 1e40}]}}",
-            "2:43:", "out of float range"},
+         "{\"root\": {\"class\": \"CCNode\", \"properties\": [\n  {\"name\": \"f\", \"type\": \"Float\", \"value\": "
+         "1e40}]}}",
+         "2:43:", "out of float range"},
         {"unknown target",
-            "{\"root\": {\"class\": \"CCMenuItemImage\", \"properties\": [\n  {\"name\": \"block\", \"type\": \"Block\", \"value\": [\"a:\", \"parent\"]}]}}",
-            "2:54:", "expected a target"},
-        {"member name alone", "{\"root\": {\"class\": \"CCNode\", \"memberName\": \"lbl\"}}", "1:44:",
-            "needs \"memberTarget\""},
+         "{\"root\": {\"class\": \"CCMenuItemImage\", \"properties\": [\n  {\"name\": \"block\", \"type\": \"Block\", "
+         "\"value\": [\"a:\", \"parent\"]}]}}",
+         "2:54:", "expected a target"},
+        {"member name alone", "{\"root\": {\"class\": \"CCNode\", \"memberName\": \"lbl\"}}",
+         "1:44:", "needs \"memberTarget\""},
         {"controller without script control", "{\"root\": {\"class\": \"CCNode\", \"jsController\": \"X\"}}",
-            "1:46:", "needs \"jsControlled\": true"},
+         "1:46:", "needs \"jsControlled\": true"},
         {"sequences in version 2",
-            "{\"version\": 2, \"sequences\": [{\"id\": 0, \"name\": \"a\", \"duration\": 1}], \"root\": {\"class\": \"CCNode\"}}",
-            "1:29:", "need version 3"},
+         "{\"version\": 2, \"sequences\": [{\"id\": 0, \"name\": \"a\", \"duration\": 1}], \"root\": {\"class\": "
+         "\"CCNode\"}}",
+         "1:29:", "need version 3"},
         {"sounds in version 4",
-            "{\"version\": 4, \"sequences\": [{\"id\": 0, \"name\": \"a\", \"duration\": 1, \"sounds\": [{\"time\": 0, \"file\": \"a.mp3\"}]}], \"root\": {\"class\": \"CCNode\"}}",
-            "1:30:", "need version 5"},
+         "{\"version\": 4, \"sequences\": [{\"id\": 0, \"name\": \"a\", \"duration\": 1, \"sounds\": [{\"time\": 0, "
+         "\"file\": \"a.mp3\"}]}], \"root\": {\"class\": \"CCNode\"}}",
+         "1:30:", "need version 5"},
         {"option on a linear keyframe",
-            "{\"root\": {\"class\": \"CCNode\", \"animations\": [{\"sequenceId\": 0, \"tracks\": [{\"name\": \"r\", \"type\": \"Degrees\", \"keyframes\": [{\"time\": 0, \"easing\": \"linear\", \"option\": 2, \"value\": 1}]}]}]}}",
-            "1:163:", "only cubic and elastic"},
+         "{\"root\": {\"class\": \"CCNode\", \"animations\": [{\"sequenceId\": 0, \"tracks\": [{\"name\": \"r\", "
+         "\"type\": \"Degrees\", \"keyframes\": [{\"time\": 0, \"easing\": \"linear\", \"option\": 2, \"value\": "
+         "1}]}]}]}}",
+         "1:163:", "only cubic and elastic"},
         {"track of an unanimatable type",
-            "{\"root\": {\"class\": \"CCNode\", \"animations\": [{\"sequenceId\": 0, \"tracks\": [{\"name\": \"r\", \"type\": \"Float\", \"keyframes\": []}]}]}}",
-            "1:96:", "a track's type is one of"},
+         "{\"root\": {\"class\": \"CCNode\", \"animations\": [{\"sequenceId\": 0, \"tracks\": [{\"name\": \"r\", "
+         "\"type\": \"Float\", \"keyframes\": []}]}]}}",
+         "1:96:", "a track's type is one of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

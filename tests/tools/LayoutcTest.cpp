@@ -81,7 +81,7 @@ TEST(Layoutc, BadInputGetsOneMessageAndStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutFile, ::testing::ValuesIn(layout_test::everyFile()),
-    layout_test::setFileName);
+                         layout_test::setFileName);
 
 TEST(Layoutc, AFailedCompileKeepsThePreviousOutput)
 {

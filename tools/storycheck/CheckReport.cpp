@@ -57,23 +57,22 @@ std::string CheckReport::text(const CheckResult& result)
 {
     std::string out;
     for (const Finding& f : result.findings) {
-        out += scenarioFileName(f.fileNo) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
-               severityName(f.severity) + ": " + f.message + " [" + f.rule + "]\n";
+        out += scenarioFileName(f.fileNo) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": "
+            + severityName(f.severity) + ": " + f.message + " [" + f.rule + "]\n";
     }
     int number = 0;
     for (const PathReport& path : result.walk.paths) {
-        out += "path " + std::to_string(++number) + ": " + PathAnalysis::endName(path.end) + " at " +
-               scenarioFileName(path.fileNo) + ":" + std::to_string(path.line) + "; taps " +
-               range(path.minTaps, path.maxTaps) + ", reads " + range(path.minReads, path.maxReads) + ", files " +
-               joined(path.files, " ") + ", modes " + joined(path.modes, " ") + ", routes " + routes(path.routes) +
-               "\n";
+        out += "path " + std::to_string(++number) + ": " + PathAnalysis::endName(path.end) + " at "
+            + scenarioFileName(path.fileNo) + ":" + std::to_string(path.line) + "; taps "
+            + range(path.minTaps, path.maxTaps) + ", reads " + range(path.minReads, path.maxReads) + ", files "
+            + joined(path.files, " ") + ", modes " + joined(path.modes, " ") + ", routes " + routes(path.routes) + "\n";
     }
     const Extremes e = extremes(result.walk);
-    out += "storycheck: " + std::to_string(result.errors) + " error(s), " + std::to_string(result.warnings) +
-           " warning(s); " + std::to_string(result.walk.paths.size()) + " path(s) over " +
-           std::to_string(result.walk.states) + " states, " + std::to_string(e.endings) +
-           " reaching the ending; shortest " + std::to_string(e.minTaps) + " taps / " + std::to_string(e.minReads) +
-           " reads, longest " + std::to_string(e.maxTaps) + " taps / " + std::to_string(e.maxReads) + " reads\n";
+    out += "storycheck: " + std::to_string(result.errors) + " error(s), " + std::to_string(result.warnings)
+        + " warning(s); " + std::to_string(result.walk.paths.size()) + " path(s) over "
+        + std::to_string(result.walk.states) + " states, " + std::to_string(e.endings)
+        + " reaching the ending; shortest " + std::to_string(e.minTaps) + " taps / " + std::to_string(e.minReads)
+        + " reads, longest " + std::to_string(e.maxTaps) + " taps / " + std::to_string(e.maxReads) + " reads\n";
     return out;
 }
 
@@ -85,8 +84,8 @@ std::string CheckReport::json(const CheckResult& result)
         out += i ? ",\n  " : "\n  ";
         out += "{\"file\": ";
         engine::appendJsonString(out, scenarioFileName(f.fileNo));
-        out += ", \"line\": " + std::to_string(f.line) + ", \"column\": " + std::to_string(f.column) +
-               ", \"severity\": \"" + severityName(f.severity) + "\", \"rule\": ";
+        out += ", \"line\": " + std::to_string(f.line) + ", \"column\": " + std::to_string(f.column)
+            + ", \"severity\": \"" + severityName(f.severity) + "\", \"rule\": ";
         engine::appendJsonString(out, f.rule);
         out += ", \"message\": ";
         engine::appendJsonString(out, f.message);
@@ -98,18 +97,17 @@ std::string CheckReport::json(const CheckResult& result)
         out += i ? ",\n  " : "\n  ";
         out += "{\"end\": \"" + std::string(PathAnalysis::endName(p.end)) + "\", \"file\": ";
         engine::appendJsonString(out, scenarioFileName(p.fileNo));
-        out += ", \"line\": " + std::to_string(p.line) + ", \"taps\": [" + std::to_string(p.minTaps) + ", " +
-               std::to_string(p.maxTaps) + "], \"reads\": [" + std::to_string(p.minReads) + ", " +
-               std::to_string(p.maxReads) + "], \"routes\": " + routes(p.routes) + ", \"files\": [" +
-               joined(p.files, ", ") + "], \"modes\": [" + joined(p.modes, ", ") + "]}";
+        out += ", \"line\": " + std::to_string(p.line) + ", \"taps\": [" + std::to_string(p.minTaps) + ", "
+            + std::to_string(p.maxTaps) + "], \"reads\": [" + std::to_string(p.minReads) + ", "
+            + std::to_string(p.maxReads) + "], \"routes\": " + routes(p.routes) + ", \"files\": ["
+            + joined(p.files, ", ") + "], \"modes\": [" + joined(p.modes, ", ") + "]}";
     }
     const Extremes e = extremes(result.walk);
-    out += "],\n\"summary\": {\"errors\": " + std::to_string(result.errors) +
-           ", \"warnings\": " + std::to_string(result.warnings) +
-           ", \"paths\": " + std::to_string(result.walk.paths.size()) +
-           ", \"states\": " + std::to_string(result.walk.states) + ", \"endings\": " + std::to_string(e.endings) +
-           ", \"taps\": [" + std::to_string(e.minTaps) + ", " + std::to_string(e.maxTaps) + "], \"reads\": [" +
-           std::to_string(e.minReads) + ", " + std::to_string(e.maxReads) + "]}}\n";
+    out += "],\n\"summary\": {\"errors\": " + std::to_string(result.errors) + ", \"warnings\": "
+        + std::to_string(result.warnings) + ", \"paths\": " + std::to_string(result.walk.paths.size())
+        + ", \"states\": " + std::to_string(result.walk.states) + ", \"endings\": " + std::to_string(e.endings)
+        + ", \"taps\": [" + std::to_string(e.minTaps) + ", " + std::to_string(e.maxTaps) + "], \"reads\": ["
+        + std::to_string(e.minReads) + ", " + std::to_string(e.maxReads) + "]}}\n";
     return out;
 }
 

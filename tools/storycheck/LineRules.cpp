@@ -22,9 +22,9 @@ struct Keyword {
     bool readsNumber;  // token 1 is read as a number
 };
 constexpr Keyword kKeywords[] = {
-    {"pause", 5, false},      {"modechange", 10, true}, {"setgeji", 7, true},
-    {"filechange", 10, true}, {"choices", 7, false},    {"viewchange", 10, true},
-    {"playeffect", 10, false}, {"endbgm", 5, false},    {"getdata", 7, true},
+    {"pause", 5, false},       {"modechange", 10, true}, {"setgeji", 7, true},
+    {"filechange", 10, true},  {"choices", 7, false},    {"viewchange", 10, true},
+    {"playeffect", 10, false}, {"endbgm", 5, false},     {"getdata", 7, true},
 };
 
 const Keyword* classOf(const std::string& line)
@@ -69,7 +69,10 @@ const char* misspeltKeyword(const std::string& text)
 class FileRules {
 public:
     FileRules(int fileNo, const kScenarioData& data, ScreenAssets& screens, std::vector<Finding>& findings)
-        : fileNo_(fileNo), data_(data), screens_(screens), findings_(findings)
+        : fileNo_(fileNo),
+          data_(data),
+          screens_(screens),
+          findings_(findings)
     {
         for (const auto& tokens : data.lines) {
             if (tokens[0] != "choices") continue;
@@ -79,7 +82,8 @@ public:
         // Where each named label stands: the lines that are exactly that one token, which is
         // what the game's label search (getNextPtr) matches.
         for (size_t i = 0; i < data.lines.size(); ++i)
-            if (data.lines[i].size() == 1 && labels_.count(data.lines[i][0])) labelLines_[data.lines[i][0]].push_back(int(i));
+            if (data.lines[i].size() == 1 && labels_.count(data.lines[i][0]))
+                labelLines_[data.lines[i][0]].push_back(int(i));
     }
 
     void run()
@@ -137,15 +141,15 @@ private:
         if (word == "modechange") modeChange(tokens);
         if (word == "filechange" && numbered(tokens) && !ScenarioSet::exists(std::atoi(tokens[1].c_str())))
             add(Severity::Error, "missing-file",
-                "filechange " + tokens[1] + ": " + scenarioFileName(std::atoi(tokens[1].c_str())) +
-                    " is not among the assets; the reader would get an empty screen");
+                "filechange " + tokens[1] + ": " + scenarioFileName(std::atoi(tokens[1].c_str()))
+                    + " is not among the assets; the reader would get an empty screen");
         if (word == "viewchange" && numbered(tokens)) {
             char name[32];
             std::snprintf(name, sizeof name, "playview%03d.png", std::atoi(tokens[1].c_str()));
             if (!engine::FileUtils::getInstance().isFileExist(name))
                 add(Severity::Error, "missing-picture",
-                    std::string("viewchange ") + tokens[1] + ": the character picture \"" + name +
-                        "\" is not among the assets");
+                    std::string("viewchange ") + tokens[1] + ": the character picture \"" + name
+                        + "\" is not among the assets");
         }
         if (word == "playeffect") {
             if (tokens.size() < 2 || tokens[1].empty()) {
@@ -157,10 +161,7 @@ private:
         }
     }
 
-    static bool numbered(const std::vector<std::string>& tokens)
-    {
-        return tokens.size() > 1 && isNumber(tokens[1]);
-    }
+    static bool numbered(const std::vector<std::string>& tokens) { return tokens.size() > 1 && isNumber(tokens[1]); }
 
     static std::string shortened(const std::string& text)
     {
@@ -176,8 +177,8 @@ private:
                 word + " is followed by two spaces: its number is the empty token and reads as 0");
         } else if (!isNumber(tokens[1])) {
             add(Severity::Error, "bad-number",
-                word + " \"" + tokens[1] + "\" is not a number; it reads as " +
-                    std::to_string(std::atoi(tokens[1].c_str())));
+                word + " \"" + tokens[1] + "\" is not a number; it reads as "
+                    + std::to_string(std::atoi(tokens[1].c_str())));
         }
     }
 
@@ -187,8 +188,8 @@ private:
         const int mode = std::atoi(tokens[1].c_str());
         if (!SceneModeTable::find(mode)) {
             add(Severity::Error, "unknown-mode",
-                "modechange " + tokens[1] + ": mode " + std::to_string(mode) +
-                    " is not in the mode table; the game opens the main reading screen (mode 2) instead");
+                "modechange " + tokens[1] + ": mode " + std::to_string(mode)
+                    + " is not in the mode table; the game opens the main reading screen (mode 2) instead");
             return;
         }
         for (const std::string& problem : screens_.missing(mode))
@@ -216,8 +217,8 @@ private:
                 const int before = labelAt(label, 0);
                 if (before >= 0 && before < line_) {
                     add(Severity::Error, "label-before-choice",
-                        "choice label \"" + label + "\" is only at line " + std::to_string(before + 1) +
-                            ", before this line; labels are searched forward only");
+                        "choice label \"" + label + "\" is only at line " + std::to_string(before + 1)
+                            + ", before this line; labels are searched forward only");
                 } else {
                     add(Severity::Error, "missing-label",
                         "choice label \"" + label + "\" is not found after this line");
@@ -227,9 +228,9 @@ private:
             const int second = labelAt(label, found + 1);
             if (second >= 0) {
                 add(Severity::Warning, "duplicate-label",
-                    "choice label \"" + label + "\" is at line " + std::to_string(found + 1) + " and again at line " +
-                        std::to_string(second + 1) + "; the first after this line (line " +
-                        std::to_string(found + 1) + ") is taken");
+                    "choice label \"" + label + "\" is at line " + std::to_string(found + 1) + " and again at line "
+                        + std::to_string(second + 1) + "; the first after this line (line " + std::to_string(found + 1)
+                        + ") is taken");
             }
         }
     }

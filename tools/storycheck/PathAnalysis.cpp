@@ -20,8 +20,7 @@ struct Reach {
 // the values that occur, in one flat array.
 class NodeSets {
 public:
-    NodeSets(const std::vector<int>& values, size_t nodes)
-        : values_(values)
+    NodeSets(const std::vector<int>& values, size_t nodes) : values_(values)
     {
         std::sort(values_.begin(), values_.end());
         values_.erase(std::unique(values_.begin(), values_.end()), values_.end());
@@ -59,7 +58,10 @@ std::vector<int> components(const StoryGraph& graph, int& count)
     std::vector<char> onStack(n, 0);
     int nextIndex = 0;
     count = 0;
-    struct Frame { int node; size_t edge; };
+    struct Frame {
+        int node;
+        size_t edge;
+    };
     for (int root = 0; root < n; ++root) {
         if (index[root] >= 0) continue;
         std::vector<Frame> frames{{root, 0}};
@@ -107,7 +109,10 @@ std::vector<int> forwardOrder(const StoryGraph& graph, std::vector<char>& backEd
     std::vector<char> state(n, 0);  // 0 new, 1 on the path, 2 done
     std::vector<int> postorder;
     backEdge.assign(graph.edges.size(), 0);
-    struct Frame { int node; size_t edge; };
+    struct Frame {
+        int node;
+        size_t edge;
+    };
     std::vector<Frame> frames{{graph.start, 0}};
     state[graph.start] = 1;
     while (!frames.empty()) {
@@ -154,10 +159,14 @@ size_t farthestLabel(const kScenarioData& data, int line)
 const char* PathAnalysis::endName(NodeEnd end)
 {
     switch (end) {
-    case NodeEnd::Ending: return "ending";
-    case NodeEnd::DeadEnd: return "dead-end";
-    case NodeEnd::EndlessStep: return "endless-step";
-    case NodeEnd::None: return "loop";
+    case NodeEnd::Ending:
+        return "ending";
+    case NodeEnd::DeadEnd:
+        return "dead-end";
+    case NodeEnd::EndlessStep:
+        return "endless-step";
+    case NodeEnd::None:
+        return "loop";
     }
     return "loop";
 }
@@ -188,8 +197,8 @@ WalkSummary PathAnalysis::analyse(const StoryGraph& graph, std::vector<Finding>&
         if (!cyclic[c] || leaves[c]) continue;
         const StoryNode& node = graph.nodes[first[c]];
         findings.push_back(Finding{node.key.fileNo, node.key.lineNo + 1, 1, Severity::Error, "endless-loop",
-                                   "a loop that can never be left: the story comes back here over and over (" +
-                                       std::to_string(size[c]) + " states) with no way out"});
+                                   "a loop that can never be left: the story comes back here over and over ("
+                                       + std::to_string(size[c]) + " states) with no way out"});
         trapped[first[c]] = 1;
     }
 
@@ -267,13 +276,13 @@ void PathAnalysis::unreachedLines(const ScenarioSet& story, const std::map<int, 
         if (!data) continue;
         const size_t count = data->lines.size();
         const auto readIt = reached.find(fileNo);
-        const bool entered = readIt != reached.end() &&
-                             std::find(readIt->second.begin(), readIt->second.end(), 1) != readIt->second.end();
+        const bool entered = readIt != reached.end()
+            && std::find(readIt->second.begin(), readIt->second.end(), 1) != readIt->second.end();
         if (!entered) {
             findings.push_back(Finding{fileNo, 1, 1, Severity::Warning, "unreached",
                                        fileNo == 0 ? "no path reads any line of this file"
-                                                   : "no path enters this file: none of its " + std::to_string(count) +
-                                                         " lines is ever read"});
+                                                   : "no path enters this file: none of its " + std::to_string(count)
+                                               + " lines is ever read"});
             continue;
         }
         std::vector<char> read = readIt->second;
@@ -295,11 +304,11 @@ void PathAnalysis::unreachedLines(const ScenarioSet& story, const std::map<int, 
                                              : "lines " + std::to_string(i + 1) + "-" + std::to_string(end);
             std::string why;
             if (lastChoice >= 0 && end <= farthestLabel(*data, lastChoice))
-                why = " (both answers of the choice at line " + std::to_string(lastChoice + 1) + " jump past " +
-                      (end - i == 1 ? "it)" : "them)");
+                why = " (both answers of the choice at line " + std::to_string(lastChoice + 1) + " jump past "
+                    + (end - i == 1 ? "it)" : "them)");
             findings.push_back(Finding{fileNo, int(i) + 1, 1, Severity::Warning, "unreached",
-                                       range + (end - i == 1 ? " is" : " are") + " never read: no path reaches " +
-                                           (end - i == 1 ? "it" : "them") + why});
+                                       range + (end - i == 1 ? " is" : " are") + " never read: no path reaches "
+                                           + (end - i == 1 ? "it" : "them") + why});
             i = end;
         }
     }

@@ -60,9 +60,6 @@ const kScenarioData* ScenarioSet::data(int fileNo) const
     return found == loaders_.end() ? nullptr : found->second->getData(false);
 }
 
-bool ScenarioSet::exists(int fileNo)
-{
-    return engine::FileUtils::getInstance().isFileExist(scenarioFileName(fileNo));
-}
+bool ScenarioSet::exists(int fileNo) { return engine::FileUtils::getInstance().isFileExist(scenarioFileName(fileNo)); }
 
 }  // namespace storycheck

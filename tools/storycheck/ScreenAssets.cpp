@@ -19,15 +19,22 @@ CodeAssets codeAssets(int mode)
 {
     switch (mode) {
     case 0:
-    case 3: return {{}, {"furi.mp3"}, {"scviewbase.png", "scviewbar.png"}};
-    case 1: return {{"ChoicesLayer.ccbi"}, {"akuma.mp3"}, {"msgLeft.png", "msgRight.png"}};
+    case 3:
+        return {{}, {"furi.mp3"}, {"scviewbase.png", "scviewbar.png"}};
+    case 1:
+        return {{"ChoicesLayer.ccbi"}, {"akuma.mp3"}, {"msgLeft.png", "msgRight.png"}};
     case 2:
-        return {{"MsgLayer.ccbi", "MessageWindow.ccbi"}, {"game.mp3"},
+        return {{"MsgLayer.ccbi", "MessageWindow.ccbi"},
+                {"game.mp3"},
                 {"playview000.png", "gejinaka.png", "scviewbase.png", "scviewbar.png"}};
-    case 4: return {{}, {"kaiso.mp3"}, {"scviewbase.png", "scviewbar.png"}};
-    case 5: return {{"MessageWindow.ccbi"}, {"minigame.mp3"}, {"noteicon.png"}};
-    case 10: return {{}, {"ending.mp3"}, {}};
-    default: return {};
+    case 4:
+        return {{}, {"kaiso.mp3"}, {"scviewbase.png", "scviewbar.png"}};
+    case 5:
+        return {{"MessageWindow.ccbi"}, {"minigame.mp3"}, {"noteicon.png"}};
+    case 10:
+        return {{}, {"ending.mp3"}, {}};
+    default:
+        return {};
     }
 }
 

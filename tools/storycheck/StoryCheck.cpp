@@ -47,7 +47,8 @@ void sortOnce(std::vector<Finding>& findings)
 
 }  // namespace
 
-std::vector<std::string> CheckOptions::storyAssetFolders(const std::string& builtAssets, const std::string& sourceAssets)
+std::vector<std::string> CheckOptions::storyAssetFolders(const std::string& builtAssets,
+                                                         const std::string& sourceAssets)
 {
     std::vector<std::string> folders{builtAssets};
     for (const char* kind : {"sounds", "pictures", "fonts"}) folders.push_back(sourceAssets + "/" + kind);
@@ -75,13 +76,14 @@ bool StoryCheck::run(const CheckOptions& options, CheckResult& result, std::stri
     // Without a first line "modechange" the story opens on the screen of a fresh record's mode.
     const kScenarioData* first = story.data(0);
     if (!first) {
-        result.findings.push_back(Finding{0, 1, 1, Severity::Error, "missing-file",
-                                          "the story starts in " + scenarioFileName(0) +
-                                              ", which is missing or has no lines"});
+        result.findings.push_back(
+            Finding{0, 1, 1, Severity::Error, "missing-file",
+                    "the story starts in " + scenarioFileName(0) + ", which is missing or has no lines"});
     } else if (!(first->isCommand[0] && first->lines[0][0] == "modechange")) {
         for (const std::string& problem : screens.missing(kFreshMode))
-            result.findings.push_back(Finding{0, 1, 1, Severity::Error, "missing-screen-asset",
-                                              "the first screen (mode " + std::to_string(kFreshMode) + "): " + problem});
+            result.findings.push_back(
+                Finding{0, 1, 1, Severity::Error, "missing-screen-asset",
+                        "the first screen (mode " + std::to_string(kFreshMode) + "): " + problem});
     }
 
     StoryWalk walk(story, result.findings);

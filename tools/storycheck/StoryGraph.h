@@ -22,8 +22,8 @@ struct WalkKey {
 
     bool operator==(const WalkKey& other) const
     {
-        return fileNo == other.fileNo && lineNo == other.lineNo && mode == other.mode && gejiMax == other.gejiMax &&
-               gejiCount == other.gejiCount && gejiTarget == other.gejiTarget && choosing == other.choosing;
+        return fileNo == other.fileNo && lineNo == other.lineNo && mode == other.mode && gejiMax == other.gejiMax
+            && gejiCount == other.gejiCount && gejiTarget == other.gejiTarget && choosing == other.choosing;
     }
 };
 
@@ -51,7 +51,7 @@ struct StoryEdge {
     Kind kind = Kind::Read;
     std::string title;  // a choice's button title
     int taps = 0;
-    int reads = 0;      // reads spent filling the main screen's gauge
+    int reads = 0;           // reads spent filling the main screen's gauge
     std::vector<int> files;  // files entered on the way (filechange)
     std::vector<int> modes;  // screens switched to on the way, in order
 };

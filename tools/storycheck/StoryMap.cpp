@@ -20,13 +20,20 @@ ModeStyle modeStyle(int mode)
 {
     switch (mode) {
     case 0:
-    case 3: return {"Furi", "#cfe3ff"};
-    case 1: return {"devil talk", "#f3d0f7"};
-    case 2: return {"main", "#fff2b3"};
-    case 4: return {"flashback", "#dddddd"};
-    case 5: return {"recovery", "#d4f5d0"};
-    case 10: return {"ending", "#ffd24d"};
-    default: return {"mode", "#ffffff"};
+    case 3:
+        return {"Furi", "#cfe3ff"};
+    case 1:
+        return {"devil talk", "#f3d0f7"};
+    case 2:
+        return {"main", "#fff2b3"};
+    case 4:
+        return {"flashback", "#dddddd"};
+    case 5:
+        return {"recovery", "#d4f5d0"};
+    case 10:
+        return {"ending", "#ffd24d"};
+    default:
+        return {"mode", "#ffffff"};
     }
 }
 
@@ -73,9 +80,9 @@ public:
             if (node == graph.start || inDegree[node] != 1) return false;
             const StoryEdge& edge = graph.edges[onlyEdge[node]];
             const StoryNode& from = graph.nodes[edge.from];
-            return edge.kind == StoryEdge::Kind::Read && edge.modes.empty() && edge.files.empty() &&
-                   graph.out[edge.from].size() == 1 && from.key.mode == graph.nodes[node].key.mode &&
-                   graph.nodes[node].end == NodeEnd::None;
+            return edge.kind == StoryEdge::Kind::Read && edge.modes.empty() && edge.files.empty()
+                && graph.out[edge.from].size() == 1 && from.key.mode == graph.nodes[node].key.mode
+                && graph.nodes[node].end == NodeEnd::None;
         };
         for (size_t node = 0; node < n; ++node) {
             if (continuesSection(int(node))) continue;
@@ -120,8 +127,9 @@ std::string StoryMap::dot(const CheckResult& result)
     for (const Finding& finding : result.findings)
         if (finding.severity == Severity::Error) errorLines.insert({finding.fileNo, finding.line - 1});
 
-    std::string out = "digraph story {\n  rankdir=TB;\n  node [shape=box, style=\"rounded,filled\", "
-                      "fontname=\"IPAGothic\", fontsize=10];\n  edge [fontname=\"IPAGothic\", fontsize=9];\n";
+    std::string out =
+        "digraph story {\n  rankdir=TB;\n  node [shape=box, style=\"rounded,filled\", "
+        "fontname=\"IPAGothic\", fontsize=10];\n  edge [fontname=\"IPAGothic\", fontsize=9];\n";
     if (graph.nodes.empty()) return out + "}\n";
     const Sections sections(graph);
     for (size_t s = 0; s < sections.heads.size(); ++s) {
@@ -133,8 +141,8 @@ std::string StoryMap::dot(const CheckResult& result)
         std::string text;
         for (int node : nodes) {
             const StoryNode& n = graph.nodes[node];
-            hasError = hasError || errorLines.count({n.stopFile, n.stopLine}) ||
-                       errorLines.count({n.key.fileNo, n.key.lineNo});
+            hasError = hasError || errorLines.count({n.stopFile, n.stopLine})
+                || errorLines.count({n.key.fileNo, n.key.lineNo});
             if (text.empty()) text = excerpt(n.text, 14);
         }
         std::string label;
@@ -232,8 +240,8 @@ bool StoryMap::write(const CheckResult& result, const std::string& file, std::st
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         error = WIFEXITED(status) && WEXITSTATUS(status) == 127
-                    ? "Graphviz's dot command is not installed (Debian package graphviz)"
-                    : "dot failed on the map of " + std::to_string(result.graph.nodes.size()) + " states";
+            ? "Graphviz's dot command is not installed (Debian package graphviz)"
+            : "dot failed on the map of " + std::to_string(result.graph.nodes.size()) + " states";
         return false;
     }
     return true;

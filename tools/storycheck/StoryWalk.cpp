@@ -27,13 +27,20 @@ const char* modeName(int mode)
 {
     switch (mode) {
     case 0:
-    case 3: return "Furi";
-    case 2: return "main reading";
-    case 4: return "flashback";
-    case 5: return "recovery";
-    case 10: return "ending";
-    case 1: return "devil-talk";
-    default: return "unknown";
+    case 3:
+        return "Furi";
+    case 2:
+        return "main reading";
+    case 4:
+        return "flashback";
+    case 5:
+        return "recovery";
+    case 10:
+        return "ending";
+    case 1:
+        return "devil-talk";
+    default:
+        return "unknown";
     }
 }
 
@@ -47,9 +54,12 @@ bool takesFirstStep(const kSceneMgr& state)
     case 0:
     case 1:
     case 3:
-    case 4: return true;
-    case kMainMode: return state.gejiMax == 0;
-    default: return false;
+    case 4:
+        return true;
+    case kMainMode:
+        return state.gejiMax == 0;
+    default:
+        return false;
     }
 }
 
@@ -60,8 +70,8 @@ size_t WalkKeyHash::operator()(const WalkKey& key) const
     // Each word folded in and mixed through splitmix64's finaliser, so that neighbouring lines
     // of one file spread over the whole table.
     uint64_t hash = 0;
-    for (int32_t word : {key.fileNo, key.lineNo, key.mode, key.gejiMax, key.gejiCount, key.gejiTarget,
-                         int32_t(key.choosing)}) {
+    for (int32_t word :
+         {key.fileNo, key.lineNo, key.mode, key.gejiMax, key.gejiCount, key.gejiTarget, int32_t(key.choosing)}) {
         hash += uint32_t(word) + 0x9E3779B97F4A7C15ull;
         hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9ull;
         hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBull;
@@ -71,7 +81,9 @@ size_t WalkKeyHash::operator()(const WalkKey& key) const
 }
 
 StoryWalk::StoryWalk(const ScenarioSet& story, std::vector<Finding>& findings)
-    : story_(story), findings_(findings), trace_(story)
+    : story_(story),
+      findings_(findings),
+      trace_(story)
 {
 }
 
@@ -208,8 +220,8 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
     }
     if (cut.cut)
         addFinding(cut.fileNo, cut.lineNo, Severity::Warning, "long-step",
-                   "the step reaching this line has read " + std::to_string(SceneManagement::kStepLineBound) +
-                       " lines without a line that ends it; the game stops it here as at a pause");
+                   "the step reaching this line has read " + std::to_string(SceneManagement::kStepLineBound)
+                       + " lines without a line that ends it; the game stops it here as at a pause");
     return true;
 }
 
@@ -222,7 +234,8 @@ bool StoryWalk::startScreens(Step& result)
         if (!takesFirstStep(manager_.sceneMgr)) break;
         const kSceneMgr& state = manager_.sceneMgr;
         std::string firstText;
-        if (!traced(result, state.fileNo, state.lineNo, [this] { return manager_.next(true, nullptr); }, firstText, false))
+        if (!traced(
+                result, state.fileNo, state.lineNo, [this] { return manager_.next(true, nullptr); }, firstText, false))
             return false;
         if (result.text.empty()) result.text = firstText;
         // Replaced before it showed anything, the screen is not one the reader passes.
@@ -316,7 +329,8 @@ void StoryWalk::expandTap(int node)
         manager_.waitFlag = true;
         ran = startScreens(result);
     } else {
-        ran = step(result, [this] { return manager_.next(true, nullptr); }, key.fileNo, key.lineNo);
+        ran = step(
+            result, [this] { return manager_.next(true, nullptr); }, key.fileNo, key.lineNo);
     }
     if (!ran) {
         addEdge(node, endlessNode(result.lastFile, result.lastLine), std::move(edge));
@@ -373,7 +387,8 @@ void StoryWalk::expandChoice(int node)
         next.choosing = stoppedAtChoice(result);
         if (found >= 0 && result.stopped && result.modes.empty() && showsNothing(result.text) && !next.choosing)
             addFinding(result.lastFile, result.lastLine, Severity::Warning, "empty-paragraph",
-                       "the answer \"" + edge.title + "\" shows nothing: its branch ends at this line without any text");
+                       "the answer \"" + edge.title
+                           + "\" shows nothing: its branch ends at this line without any text");
         edge.files = result.files;
         edge.modes = result.modes;
         const int to = nodeFor(next, result.moved ? result.lastFile : key.fileNo,

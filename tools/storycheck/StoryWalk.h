@@ -42,8 +42,8 @@ public:
 private:
     struct Step {
         std::string text;
-        bool moved = false;        // some line was processed
-        bool stopped = false;      // the reader's step ended at a line that ends a step
+        bool moved = false;    // some line was processed
+        bool stopped = false;  // the reader's step ended at a line that ends a step
         bool neverStops = false;
         int lastFile = -1, lastLine = -1;
         std::vector<int> files, modes;

@@ -230,8 +230,8 @@ TEST_F(CMyKoukokuTest, AFailedOrUndecodableImageLeavesOnlyItsItemEmpty)
         banner->removeRetain();
         banner->removeFromParent();
     }
-    EXPECT_TRUE(log_.contains("response failed url:" + server_.url("/img/b.png") +
-                              ". code:200. error buffer: body larger than 4194304 bytes"));
+    EXPECT_TRUE(log_.contains("response failed url:" + server_.url("/img/b.png")
+                              + ". code:200. error buffer: body larger than 4194304 bytes"));
 }
 
 TEST_F(CMyKoukokuTest, WithARefreshTimeAFailureIsRetriedAfterThatTime)
@@ -241,8 +241,8 @@ TEST_F(CMyKoukokuTest, WithARefreshTimeAFailureIsRetriedAfterThatTime)
     CMyKoukoku* banner = show("320,100," + imageBase() + "\nsprite,a.png,1,1\nbutton,b.png,2,2,https://x\n", 5);
     EXPECT_FALSE(banner->isSucceed());
     EXPECT_EQ(banner->getErrorCode(), 404);
-    EXPECT_TRUE(log_.contains("response failed url:" + server_.url("/img/b.png") +
-                              ". code:404. error buffer: HTTP status 404"));
+    EXPECT_TRUE(log_.contains("response failed url:" + server_.url("/img/b.png")
+                              + ". code:404. error buffer: HTTP status 404"));
     EXPECT_TRUE(log_.contains("error. refresh set"));
     EXPECT_EQ(childrenOf<engine::Sprite>(banner).size(), 1u);
 
@@ -278,7 +278,9 @@ TEST_F(CMyKoukokuTest, ALabelWithTheNoncharacterFFFFIsLaidOut)
     ASSERT_EQ(banner->getLabelCount(), 1);
     auto labels = childrenOf<engine::Label>(banner);
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ(labels[0]->getString(), "Ming[\xef\xbf\xbf\xbf\xbf" "0DFMing");
+    EXPECT_EQ(labels[0]->getString(),
+              "Ming[\xef\xbf\xbf\xbf\xbf"
+              "0DFMing");
 }
 
 TEST_F(CMyKoukokuTest, LabelsWithoutImagesStayInvisible)
@@ -331,7 +333,8 @@ TEST_F(CMyKoukokuTest, TablesAndTheLineBufferAreHardLimits)
     server_.route("/img/a.png", 200, png(4, 4));
     std::string list = "320,100," + imageBase() + "\n";
     for (int i = 0; i < 25; ++i) list += "sprite,a.png," + std::to_string(i) + ",0\n";
-    for (int i = 0; i < 25; ++i) list += "label,kiloji.ttf,10,0," + std::to_string(i) + ",0,0,0,L" + std::to_string(i) + "\n";
+    for (int i = 0; i < 25; ++i)
+        list += "label,kiloji.ttf,10,0," + std::to_string(i) + ",0,0,0,L" + std::to_string(i) + "\n";
     CMyKoukoku* banner = show(list);
     EXPECT_EQ(banner->getItemCount(), CMyKoukoku::kMaxItems);
     EXPECT_EQ(server_.requestCount("/img/a.png"), 20u);
@@ -365,8 +368,8 @@ TEST_F(CMyKoukokuTest, FontSizesAreClampedToWhatABannerShows)
     ASSERT_EQ(banner->getLabelCount(), 4);
     const float expected[] = {float(cap), float(cap), float(cap), 20};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(banner->getLabel(i)->getFontSize(), expected[i]) << i;
-    EXPECT_TRUE(log_.contains("font size 4096 is more than a banner shows; the label is drawn at " +
-                              std::to_string(cap)));
+    EXPECT_TRUE(
+        log_.contains("font size 4096 is more than a banner shows; the label is drawn at " + std::to_string(cap)));
     EXPECT_EQ(log_.count("is more than a banner shows"), 2u);
 }
 
@@ -390,8 +393,8 @@ TEST_F(CMyKoukokuTest, PicturesAreHeldToAPerPictureAndAPerListCap)
     for (int i = 1; i <= 4; ++i) EXPECT_NE(banner->getItemSprite(i), nullptr) << i;
     EXPECT_EQ(banner->getDecodedPixels(), CMyKoukoku::kMaxListPixels);
     EXPECT_EQ(banner->getItemSprite(5), nullptr) << "past the list's cap";
-    EXPECT_TRUE(log_.contains("its pictures already hold 4194304 pixels, the most one list may; \"" +
-                              server_.url("/img/small.png") + "\" is refused"));
+    EXPECT_TRUE(log_.contains("its pictures already hold 4194304 pixels, the most one list may; \""
+                              + server_.url("/img/small.png") + "\" is refused"));
     EXPECT_EQ(childrenOf<engine::Sprite>(banner).size(), 4u);
     // A refused picture is no request failure.
     EXPECT_TRUE(banner->isSucceed());
@@ -407,10 +410,14 @@ TEST_F(CMyKoukokuTest, FieldsOfALine)
         const char* expected;
     };
     const Case cases[] = {
-        {"sprite,a.png,10,20", 0, "sprite"}, {"sprite,a.png,10,20", 1, "a.png"},
-        {"sprite,a.png,10,20", 3, "20"},     {"x,y", 7, "y"},
-        {"a,,c", 1, ""},                     {"", 0, ""},
-        {"one", 2, "one"},                   {"a,b,", 2, ""},
+        {"sprite,a.png,10,20", 0, "sprite"},
+        {"sprite,a.png,10,20", 1, "a.png"},
+        {"sprite,a.png,10,20", 3, "20"},
+        {"x,y", 7, "y"},
+        {"a,,c", 1, ""},
+        {"", 0, ""},
+        {"one", 2, "one"},
+        {"a,b,", 2, ""},
     };
     for (const Case& test : cases) {
         EXPECT_STREQ(banner->getField(test.field, test.line), test.expected) << test.line << " #" << test.field;
@@ -491,7 +498,8 @@ TEST_F(CMyKoukokuTest, RemoveRetainDuringTheSecondImageStopsTheDownloadsAndRelea
     server_.route("/img/b.png", 200, png(4, 4));
     server_.route("/img/c.png", 200, png(4, 4));
     server_.hold("/img/b.png");
-    server_.route(kListPath, 200, "320,100," + imageBase() + "\nsprite,a.png,1,1\nsprite,b.png,2,2\nsprite,c.png,3,3\n");
+    server_.route(kListPath, 200,
+                  "320,100," + imageBase() + "\nsprite,a.png,1,1\nsprite,b.png,2,2\nsprite,c.png,3,3\n");
     CMyKoukoku* banner = start();
     ASSERT_TRUE(stepUntil([&] { return server_.requestCount("/img/b.png") == 1; }));
     // Observe the banner past its owner's release.
@@ -543,11 +551,20 @@ TEST(HouseAdServer, AddressesAreCheckedLikeTheBuildSetting)
         const char* server;
         bool accepted;
     } cases[] = {
-        {"http://127.0.0.1", true},       {"https://ads.example.com:8443", true}, {"http://a-b.c", true},
-        {"ftp://127.0.0.1", false},       {"http://", false},                     {"http://host/", false},
-        {"http://host/ad", false},        {"http://host:", false},                {"http://host:80a", false},
-        {"HTTP://host", false},           {"http://user@host", false},            {"", false},
-        {"file:///etc/passwd", false},    {"http://host?x", false},
+        {"http://127.0.0.1", true},
+        {"https://ads.example.com:8443", true},
+        {"http://a-b.c", true},
+        {"ftp://127.0.0.1", false},
+        {"http://", false},
+        {"http://host/", false},
+        {"http://host/ad", false},
+        {"http://host:", false},
+        {"http://host:80a", false},
+        {"HTTP://host", false},
+        {"http://user@host", false},
+        {"", false},
+        {"file:///etc/passwd", false},
+        {"http://host?x", false},
     };
     for (const auto& c : cases) EXPECT_EQ(CMyKoukoku::isServerAddress(c.server), c.accepted) << c.server;
 

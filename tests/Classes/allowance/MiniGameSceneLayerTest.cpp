@@ -38,8 +38,8 @@ struct EntryCase {
 
 TEST_F(RecoveryTest, OpensWithOneNotePerFull180SecondsAtRandomPlacesDrawnXBeforeY)
 {
-    const EntryCase cases[] = {{0, 0, 0}, {179, 0, 0}, {180, 0, 1}, {359, 0, 1}, {360, 0, 2},
-                               {1800, 0, 10}, {3600, 1, 20}, {5000, 1, 20}};
+    const EntryCase cases[] = {{0, 0, 0},   {179, 0, 0},   {180, 0, 1},   {359, 0, 1},
+                               {360, 0, 2}, {1800, 0, 10}, {3600, 1, 20}, {5000, 1, 20}};
     for (const EntryCase& c : cases) {
         SCOPED_TRACE("heal " + std::to_string(c.healSeconds));
         restart();
@@ -95,10 +95,10 @@ struct RemainingCase {
 TEST_F(RecoveryTest, RemainingTimeTextCountsTowardsTheLevel)
 {
     const RemainingCase cases[] = {
-        {0, 0, "全回復まであと0時間30分0秒"},      {1, 0, "全回復まであと1時間0分0秒"},
-        {1, 1, "全回復まであと0時間59分59秒"},     {0, 1620, "全回復まであと0時間3分0秒"},
-        {0, 1799, "全回復まであと0時間0分1秒"},    {0, 1800, "全回復しています♪"},
-        {1, 1800, "全回復まであと0時間30分0秒"},   {1, 3600, "全回復しています♪"},
+        {0, 0, "全回復まであと0時間30分0秒"},     {1, 0, "全回復まであと1時間0分0秒"},
+        {1, 1, "全回復まであと0時間59分59秒"},    {0, 1620, "全回復まであと0時間3分0秒"},
+        {0, 1799, "全回復まであと0時間0分1秒"},   {0, 1800, "全回復しています♪"},
+        {1, 1800, "全回復まであと0時間30分0秒"},  {1, 3600, "全回復しています♪"},
         {0, -100, "全回復まであと0時間31分40秒"},
     };
     for (const RemainingCase& c : cases) {

@@ -67,10 +67,9 @@ protected:
     {
         env_ = jvmtest::RecordingHost::start();
         savedPaths_ = engine::FileUtils::getInstance().getSearchPaths();
-        engine::FileUtils::getInstance().setSearchPaths({PROJECT_BINARY_DIR "/assets", STAND_IN_LAYOUT_DIR,
-                                                         PROJECT_SOURCE_DIR "/assets/pictures",
-                                                         PROJECT_SOURCE_DIR "/assets/sounds",
-                                                         PROJECT_SOURCE_DIR "/assets/fonts"});
+        engine::FileUtils::getInstance().setSearchPaths(
+            {PROJECT_BINARY_DIR "/assets", STAND_IN_LAYOUT_DIR, PROJECT_SOURCE_DIR "/assets/pictures",
+             PROJECT_SOURCE_DIR "/assets/sounds", PROJECT_SOURCE_DIR "/assets/fonts"});
         auto recording = std::make_unique<engine::RecordingAudioBackend>();
         audio_ = recording.get();
         engine::AudioEngine::getInstance()->setBackend(std::move(recording));

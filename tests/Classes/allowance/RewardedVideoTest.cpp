@@ -19,7 +19,8 @@ using engine::ControlButton;
 
 constexpr const char* kLoading = "動画広告を読み込み中...\n\nしばらくお待ち下さい。";
 constexpr const char* kExtraReads = "動画を視聴してくれたので、\nシナリオを読める数\n+20追加しました♪";
-constexpr const char* kBonus = "動画を視聴してくれたので、\nボーナスタイム！\n30分間シナリオの進み具合が\n３倍になります！";
+constexpr const char* kBonus =
+    "動画を視聴してくれたので、\nボーナスタイム！\n30分間シナリオの進み具合が\n３倍になります！";
 constexpr const char* kFullRecovery = "全回復しました！";
 constexpr const char* kFailed = "動画の読み込みに失敗しました";
 
@@ -65,10 +66,8 @@ TEST_F(RewardedVideoTest, FirstVideoButtonTapOpensTheStoreAndRaisesTheLevelForGo
     kSaveData record{};
     std::vector<std::string> hostCalls;
     for (const std::string& call : takeCalls()) {
-        if (decodeSave(call, record))
-            saves.push_back(record);
-        else
-            hostCalls.push_back(call);
+        if (decodeSave(call, record)) saves.push_back(record);
+        else hostCalls.push_back(call);
     }
     EXPECT_EQ(hostCalls, std::vector<std::string>{"viewStore()"});
     ASSERT_EQ(saves.size(), 1u);
@@ -226,8 +225,11 @@ struct AutoCase {
 
 TEST_F(RewardedVideoTest, WatchedAutomaticVideoGivesBonusTimeOr20Reads)
 {
-    const AutoCase cases[] = {{0, true, false}, {-1, false, false}, {0, false, true}, {100, false, true},
-        {100, false, true, INT32_MAX - 5, INT32_MAX}};
+    const AutoCase cases[] = {{0, true, false},
+                              {-1, false, false},
+                              {0, false, true},
+                              {100, false, true},
+                              {100, false, true, INT32_MAX - 5, INT32_MAX}};
     for (const AutoCase& c : cases) {
         SCOPED_TRACE("bonus end offset " + std::to_string(c.bonusEndOffset) + (c.neverHadBonus ? " (none)" : ""));
         restart();

@@ -16,8 +16,7 @@ namespace {
 void playThenExit(bool endEngineFirst)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::FileUtils::getInstance().setSearchPaths(
-        {std::string(PROJECT_SOURCE_DIR) + "/assets/sounds"});
+    engine::FileUtils::getInstance().setSearchPaths({std::string(PROJECT_SOURCE_DIR) + "/assets/sounds"});
     CSound* sound = CSound::getSingleton();
     sound->preLoadNoCheckEffectMusic("ef_button.mp3");
     sound->playEffectMusic("ef_button.mp3", false);

@@ -69,8 +69,7 @@ protected:
         for (const Calls& frame : perFrame)
             for (const std::string& call : frame) {
                 float volume;
-                if (std::sscanf(call.c_str(), "setMusicVolume %f", &volume) == 1)
-                    volumes.push_back(volume);
+                if (std::sscanf(call.c_str(), "setMusicVolume %f", &volume) == 1) volumes.push_back(volume);
             }
         return volumes;
     }
@@ -96,8 +95,7 @@ TEST_F(SoundFade, StepsAreTheWholeTenthsOfTheDurationInSinglePrecision)
         int steps;
     };
     // 0.7 / 0.1 is 6.99... in double precision but exactly 7 in single precision.
-    for (const Case& c : {Case{1.0f, 10}, Case{0.7f, 7}, Case{0.25f, 2}, Case{0.05f, 1},
-                          Case{0.0f, 1}}) {
+    for (const Case& c : {Case{1.0f, 10}, Case{0.7f, 7}, Case{0.25f, 2}, Case{0.05f, 1}, Case{0.0f, 1}}) {
         SCOPED_TRACE(c.duration);
         CSoundNode* fade = CSoundNode::create();
         fade->setSoundVolumeAndRun(true, c.duration, "");
@@ -119,8 +117,9 @@ TEST_F(SoundFade, FadeOutLowersTheVolumeEachTenthThenStartsTheNextMusicAtFullVol
         const bool last = i == 9;
         EXPECT_EQ(std::count(frames[i].begin(), frames[i].end(), "stopMusic keep"), last ? 1 : 0);
         if (last) {
-            EXPECT_EQ(frames[i], (Calls{"stopMusic keep", "preloadMusic ending.mp3",
-                                        "playMusic ending.mp3 loop", "setMusicVolume 1"}));
+            EXPECT_EQ(frames[i],
+                      (Calls{"stopMusic keep", "preloadMusic ending.mp3", "playMusic ending.mp3 loop",
+                             "setMusicVolume 1"}));
         }
     }
     // Each step before takes 1 / (steps left) off until the volume is 0; silent music is not
@@ -163,8 +162,7 @@ TEST_F(SoundFade, SilentMusicStaysSilentAndTheNodeStillRemovesItself)
         bool fadeIn;
         Calls calls;
     };
-    for (const Case& c : {Case{true, {}},
-                          Case{false, {"stopMusic keep", "setMusicVolume 1"}}}) {
+    for (const Case& c : {Case{true, {}}, Case{false, {"stopMusic keep", "setMusicVolume 1"}}}) {
         SCOPED_TRACE(c.fadeIn);
         startMusicAt(0.0f);
         CSoundNode* fade = CSoundNode::create();

@@ -49,10 +49,10 @@ TEST_F(SoundManager, EffectsArePreloadedOnceByExactNameAndPlayedEveryTime)
     const uint32_t first = sound->playEffectMusic("a.mp3", false);
     const uint32_t second = sound->playEffectMusic("a.mp3", false);
     sound->playEffectMusic("A.mp3", false);
-    EXPECT_EQ(backend->calls(), (Calls{
-        "preloadEffect a.mp3", "playEffect a.mp3 once pitch=1 pan=0 gain=1 -> 1",
-        "playEffect a.mp3 once pitch=1 pan=0 gain=1 -> 2", "preloadEffect A.mp3",
-        "playEffect A.mp3 once pitch=1 pan=0 gain=1 -> 3"}));
+    EXPECT_EQ(backend->calls(),
+              (Calls{"preloadEffect a.mp3", "playEffect a.mp3 once pitch=1 pan=0 gain=1 -> 1",
+                     "playEffect a.mp3 once pitch=1 pan=0 gain=1 -> 2", "preloadEffect A.mp3",
+                     "playEffect A.mp3 once pitch=1 pan=0 gain=1 -> 3"}));
     EXPECT_EQ(first, 1u);
     EXPECT_EQ(second, 2u);
     EXPECT_EQ(sound->effectCount, 2);
@@ -70,9 +70,9 @@ TEST_F(SoundManager, UncheckedPreloadAppendsEvenTwiceAndALaterPlayFindsTheName)
     sound->preLoadEffectMusic("ef_button.mp3");
     EXPECT_EQ(sound->effectCount, 2);
     EXPECT_EQ(sound->effectNames[1], "ef_button.mp3");
-    EXPECT_EQ(backend->calls(), (Calls{
-        "preloadEffect ef_button.mp3", "playEffect ef_button.mp3 once pitch=1 pan=0 gain=1 -> 1",
-        "preloadEffect ef_button.mp3"}));
+    EXPECT_EQ(backend->calls(),
+              (Calls{"preloadEffect ef_button.mp3", "playEffect ef_button.mp3 once pitch=1 pan=0 gain=1 -> 1",
+                     "preloadEffect ef_button.mp3"}));
 }
 
 TEST_F(SoundManager, PlayingMusicAgainRestartsItWithoutAnotherPreload)
@@ -80,10 +80,9 @@ TEST_F(SoundManager, PlayingMusicAgainRestartsItWithoutAnotherPreload)
     sound->playBackMusic("game.mp3");
     sound->playBackMusic("game.mp3");
     sound->playBackMusic(std::string("furi.mp3"));
-    EXPECT_EQ(backend->calls(), (Calls{
-        "preloadMusic game.mp3", "playMusic game.mp3 loop",
-        "stopMusic keep", "playMusic game.mp3 loop",
-        "stopMusic keep", "preloadMusic furi.mp3", "playMusic furi.mp3 loop"}));
+    EXPECT_EQ(backend->calls(),
+              (Calls{"preloadMusic game.mp3", "playMusic game.mp3 loop", "stopMusic keep", "playMusic game.mp3 loop",
+                     "stopMusic keep", "preloadMusic furi.mp3", "playMusic furi.mp3 loop"}));
     EXPECT_TRUE(sound->nowMusicPlay());
     EXPECT_EQ(sound->backMusicName, "furi.mp3");
 }
@@ -183,8 +182,8 @@ TEST_F(SoundManager, DestructionStopsMusicUnloadsEffectsAndEndsTheEngine)
     sound->playBackMusic("ending.mp3");
     backend->clearCalls();
     sound.reset();
-    EXPECT_EQ(backend->calls(), (Calls{"stopMusic keep", "unloadEffect ef_button.mp3",
-                                       "unloadEffect a.mp3", "shutdown"}));
+    EXPECT_EQ(backend->calls(),
+              (Calls{"stopMusic keep", "unloadEffect ef_button.mp3", "unloadEffect a.mp3", "shutdown"}));
     EXPECT_TRUE(audio->hasEnded());
 }
 
@@ -210,9 +209,9 @@ TEST_F(SoundManager, A201stEffectNameIsRefusedButStillPlays)
     const uint32_t id = sound->playEffectMusic("extra.mp3", false);
     EXPECT_EQ(sound->effectCount, 200);
     EXPECT_EQ(sound->effectNames[199], "e199.mp3");
-    EXPECT_EQ(backend->calls(), (Calls{
-        "playEffect e199.mp3 once pitch=1 pan=0 gain=1 -> 1",
-        "playEffect extra.mp3 once pitch=1 pan=0 gain=1 -> 2"}));
+    EXPECT_EQ(backend->calls(),
+              (Calls{"playEffect e199.mp3 once pitch=1 pan=0 gain=1 -> 1",
+                     "playEffect extra.mp3 once pitch=1 pan=0 gain=1 -> 2"}));
     EXPECT_EQ(id, 2u);
     EXPECT_EQ(capture.count("CSound: the effect list is full (200 names); 'extra.mp3'"), 2u);
 }

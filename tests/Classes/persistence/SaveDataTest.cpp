@@ -49,8 +49,11 @@ TEST(SaveRecord, FreshRecordAndCheckBytes)
         uint8_t sum2;
     };
     // Only bytes 0 and 1 enter the check bytes.
-    const Case cases[] = {{1, 0, 0, 1, 2}, {1, 3, 2, 1, 2}, {0x0102, 9, 9, 3, 5},
-                          {0xffff, 0, 0, 0xfe, 0xfd}, {0x12345678, 0, 0, 0xce, 0x46}};
+    const Case cases[] = {{1, 0, 0, 1, 2},
+                          {1, 3, 2, 1, 2},
+                          {0x0102, 9, 9, 3, 5},
+                          {0xffff, 0, 0, 0xfe, 0xfd},
+                          {0x12345678, 0, 0, 0xce, 0x46}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.initMark);
         kSaveData record;
@@ -188,8 +191,7 @@ TEST_F(SaveFileTest, WriteSendsTheWholeRecordWithItsCheckBytesInOneCall)
     expected[61] = 1;
     expected[62] = 1;
     expected[63] = 2;
-    EXPECT_EQ(RecordingHost::takeCalls(env_),
-              Calls{"fileSave(" + RecordingHost::hex(expected.data(), 64) + ")"});
+    EXPECT_EQ(RecordingHost::takeCalls(env_), Calls{"fileSave(" + RecordingHost::hex(expected.data(), 64) + ")"});
 
     // And what was sent reads back as the same record.
     kSaveData readBack;

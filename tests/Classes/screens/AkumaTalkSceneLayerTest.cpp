@@ -227,8 +227,7 @@ TEST_F(AkumaTalk, TheContainerGrowsByTheOverflowAndScrollsToTheNewest)
     const float height = screen_->msgContainer->getContentSize().height;
     const float next = screen_->msgNextY;
     tapNext();
-    EXPECT_FLOAT_EQ(screen_->msgContainer->getContentSize().height,
-                    height + std::abs(int(next) - 7 - int(h)));
+    EXPECT_FLOAT_EQ(screen_->msgContainer->getContentSize().height, height + std::abs(int(next) - 7 - int(h)));
 
     // So does the first growth on a later visit to the screen.
     ASSERT_NE(openTalk(lines), nullptr);
@@ -296,16 +295,16 @@ TEST_F(AkumaTalk, NextIsRefusedWhileAStepIsHandledOrAChoiceIsOpen)
 // The choice panel: question and titles from the script, buttons that answer by touch, jump to
 // their labels and save the new section.
 const Lines kChoiceScript = {
-    "あくまが来た left",                                  // 0
-    "pause",                                              // 1
-    "choices どうする？ L1 ついていく L2 にげる",       // 2
-    "迷っている",                                         // 3
-    "L1",                                                 // 4
-    "ついていった right",                                 // 5
-    "pause",                                              // 6
-    "L2",                                                 // 7
-    "にげだした",                                         // 8
-    "pause",                                              // 9
+    "あくまが来た left",                           // 0
+    "pause",                                       // 1
+    "choices どうする？ L1 ついていく L2 にげる",  // 2
+    "迷っている",                                  // 3
+    "L1",                                          // 4
+    "ついていった right",                          // 5
+    "pause",                                       // 6
+    "L2",                                          // 7
+    "にげだした",                                  // 8
+    "pause",                                       // 9
 };
 
 TEST_F(AkumaTalk, ChoicesAreAnsweredThroughThePanelsButtons)
@@ -390,8 +389,8 @@ TEST_F(AkumaTalk, TheOpenPanelKeepsTouchesFromWhatLiesBeneath)
     tapNext();
     ASSERT_NE(screen_->choicesNode, nullptr);
     engine::ControlButton* next = buttonOf(screen_);
-    const engine::Vec2 onNext = next->convertToWorldSpace(
-        Vec2(next->getContentSize().width / 2, next->getContentSize().height / 2));
+    const engine::Vec2 onNext =
+        next->convertToWorldSpace(Vec2(next->getContentSize().width / 2, next->getContentSize().height / 2));
     dispatcher().dispatchTouchBegan(++touchId_, onNext);
     EXPECT_FALSE(next->isHighlighted()) << "the next button beneath the panel takes no touch";
     dispatcher().dispatchTouchEnded(touchId_, onNext);

@@ -36,15 +36,15 @@ using readtest::Lines;
 // A section with a gauge: its first step sets the gauge and shows the opening, the second asks
 // for five on the gauge, and the paragraphs after it follow one per step.
 const Lines kSection = {
-    "setgeji 10",  // 0
+    "setgeji 10",      // 0
     "はじまりの文。",  // 1
-    "getdata 5",  // 2
+    "getdata 5",       // 2
     "ふたつめの文。",  // 3
-    "pause",  // 4
+    "pause",           // 4
     "みっつめの文。",  // 5
-    "pause",  // 6
+    "pause",           // 6
     "よっつめの文。",  // 7
-    "pause",  // 8
+    "pause",           // 8
 };
 
 // The main reading screen built from the compiled layouts through the mode table, with the story
@@ -122,10 +122,10 @@ TEST_F(GameSceneLayerTest, OpensWithEveryPartBoundAndTheWindowHidden)
     GameSceneLayer* screen = open(gauged(4, 3));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(log.count("function:"), 0u) << "every member is bound with its kind";
-    for (void* member : {(void*)screen->spGeji, (void*)screen->spWaku, (void*)screen->spPicture,
-                         (void*)screen->gejiBar, (void*)screen->lblGeji, (void*)screen->lblBonusTime,
-                         (void*)screen->btnOkame, (void*)screen->msgLayer, (void*)screen->scView,
-                         (void*)screen->scrollBar, (void*)screen->msgContainer, (void*)screen->lblStock})
+    for (void* member :
+         {(void*)screen->spGeji, (void*)screen->spWaku, (void*)screen->spPicture, (void*)screen->gejiBar,
+          (void*)screen->lblGeji, (void*)screen->lblBonusTime, (void*)screen->btnOkame, (void*)screen->msgLayer,
+          (void*)screen->scView, (void*)screen->scrollBar, (void*)screen->msgContainer, (void*)screen->lblStock})
         EXPECT_NE(member, nullptr);
     EXPECT_EQ(screen->playerSprite, screen->spPicture);
     EXPECT_EQ(screen->spPicture->getLocalZOrder(), 4);
@@ -473,7 +473,9 @@ TEST_F(GameSceneLayerTest, ReplayRebuildsTheSectionsParagraphsAndStopsAtACorrupt
         {"nothing read yet", 3, {}},
         {"two paragraphs read", 7, {"ふたつめの文。", "みっつめの文。"}},
         {"a cursor past the end of the file", 999, {"ふたつめの文。", "みっつめの文。", "よっつめの文。"}},
-        {"a cursor past the end of the file, section at the end", 9, {"ふたつめの文。", "みっつめの文。", "よっつめの文。"}},
+        {"a cursor past the end of the file, section at the end",
+         9,
+         {"ふたつめの文。", "みっつめの文。", "よっつめの文。"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

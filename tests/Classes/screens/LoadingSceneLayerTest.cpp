@@ -17,8 +17,9 @@ class Loading : public AppScreenTest {
 protected:
     LoadingSceneLayer* start()
     {
-        engine::Scene* scene = LayoutBuilderHelper::createBuilderScene(
-            LoadingSceneLayer::kLayoutFile, LoadingSceneLayer::kClassName, LoadingSceneLayerLoader::loader());
+        engine::Scene* scene =
+            LayoutBuilderHelper::createBuilderScene(LoadingSceneLayer::kLayoutFile, LoadingSceneLayer::kClassName,
+                                                    LoadingSceneLayerLoader::loader());
         director().runWithScene(scene);
         return shown<LoadingSceneLayer>();
     }

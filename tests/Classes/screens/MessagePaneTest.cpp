@@ -196,7 +196,7 @@ TEST(MessagePanePlacement, GrowthCountsWholePointsOnly)
         float grow, top, after;
     } cases[] = {
         {450, 120, false, 0, 450, 330},
-        {120, 120, false, 0, 120, 0},          // exactly as high as the room left
+        {120, 120, false, 0, 120, 0},  // exactly as high as the room left
         {100, 150, true, 50, 150, 0},
         {10.5f, 10.7f, true, 0, 10.5f, -0.2f},  // does not fit, but both truncate to 10
         {-0.2f, 36, true, 36, 35.8f, -0.2f},    // after that, the next one overflows whole
@@ -270,7 +270,7 @@ TEST_F(MessagePaneTest, AReplayStepsFromTheSectionStartToTheLiveCursorAndStopsWh
         const char* name;
         std::vector<int> moves;  // lines each step consumes; 0 is a step that cannot move
         bool stopWhenWaiting;
-        int waitAfterStep;       // the step after which waitFlag is set; -1 never
+        int waitAfterStep;                 // the step after which waitFlag is set; -1 never
         std::vector<int> expectedCursors;  // the copy's cursor as each step saw it
         int expectedLive;
     } cases[] = {
@@ -288,15 +288,18 @@ TEST_F(MessagePaneTest, AReplayStepsFromTheSectionStartToTheLiveCursorAndStopsWh
         manager.sceneMgr.gejiMax = 7;
         std::vector<int> seen;
         size_t step = 0;
-        pane_.replay(manager, [&](kSceneMgr* copy) {
-            ASSERT_NE(copy, &manager.sceneMgr);
-            EXPECT_EQ(copy->gejiMax, 7) << "a copy of the whole state";
-            seen.push_back(copy->lineNo);
-            ASSERT_LT(step, c.moves.size()) << "stepped past the live cursor";
-            copy->lineNo += c.moves[step];
-            if (int(step) == c.waitAfterStep) manager.waitFlag = true;
-            ++step;
-        }, c.stopWhenWaiting);
+        pane_.replay(
+            manager,
+            [&](kSceneMgr* copy) {
+                ASSERT_NE(copy, &manager.sceneMgr);
+                EXPECT_EQ(copy->gejiMax, 7) << "a copy of the whole state";
+                seen.push_back(copy->lineNo);
+                ASSERT_LT(step, c.moves.size()) << "stepped past the live cursor";
+                copy->lineNo += c.moves[step];
+                if (int(step) == c.waitAfterStep) manager.waitFlag = true;
+                ++step;
+            },
+            c.stopWhenWaiting);
         EXPECT_EQ(seen, c.expectedCursors);
         EXPECT_EQ(manager.sceneMgr.lineNo, c.expectedLive);
     }

@@ -99,8 +99,9 @@ TEST_F(SampleStory, UsesEveryCommandAndScreenAndEveryNameResolves)
             }
         }
     }
-    EXPECT_EQ(commands, (std::set<std::string>{"pause", "modechange", "setgeji", "filechange", "choices",
-                                               "viewchange", "playeffect", "endbgm", "getdata"}));
+    EXPECT_EQ(commands,
+              (std::set<std::string>{"pause", "modechange", "setgeji", "filechange", "choices", "viewchange",
+                                     "playeffect", "endbgm", "getdata"}));
     EXPECT_EQ(modes, (std::set<int>{0, 1, 2, 3, 4, 10}));
 }
 

@@ -110,8 +110,8 @@ protected:
     int touchesBeneath_ = 0;
 };
 
-const Lines kChoiceScript = {"before", "choices 問い L1 はい L2 いいえ", "L2", "text-two", "pause",
-                             "L1", "text-one", "pause"};
+const Lines kChoiceScript = {"before", "choices 問い L1 はい L2 いいえ", "L2", "text-two", "pause", "L1", "text-one",
+                             "pause"};
 
 TEST_F(Choices, ChoiceOpensThePanelAndTheFirstButtonReadsOnAfterItsLabel)
 {

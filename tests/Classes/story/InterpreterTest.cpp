@@ -29,24 +29,36 @@ TEST_F(Interpreter, StepsOverInlineScripts)
     const InterpreterCase cases[] = {
         {"text up to a pause, then to the end", {"a", "b", "pause", "c"}, {{"ab", 3}, {"c", 4}, {"", 4}}},
         {"an empty line is a line break", {"a", "", "b", "pause"}, {{"a\nb", 4}}},
-        {"setgeji sets the maximum and resets the count", {"setgeji 30", "text", "pause"}, {{"text", 3}},
+        {"setgeji sets the maximum and resets the count",
+         {"setgeji 30", "text", "pause"},
+         {{"text", 3}},
          [](const kSceneMgr& s) {
              EXPECT_EQ(s.gejiMax, 30);
              EXPECT_EQ(s.gejiCount, 0);
          }},
-        {"getdata sets the target and ends the step", {"getdata 5", "text"}, {{"", 1}, {"text", 2}},
+        {"getdata sets the target and ends the step",
+         {"getdata 5", "text"},
+         {{"", 1}, {"text", 2}},
          [](const kSceneMgr& s) { EXPECT_EQ(s.gejiTarget, 5); }},
-        {"getdata is matched on its first seven bytes", {"getdataA 4", "text"}, {{"", 1}},
+        {"getdata is matched on its first seven bytes",
+         {"getdataA 4", "text"},
+         {{"", 1}},
          [](const kSceneMgr& s) { EXPECT_EQ(s.gejiTarget, 4); }},
         {"a pause line with more text only ends the step", {"pause 3", "text"}, {{"", 1}, {"text", 2}}},
-        {"viewchange sets the picture number and reads on", {"viewchange 7", "text", "pause"}, {{"text", 3}},
+        {"viewchange sets the picture number and reads on",
+         {"viewchange 7", "text", "pause"},
+         {{"text", 3}},
          [](const kSceneMgr& s) { EXPECT_EQ(s.playerView, 7); }},
-        {"missing arguments read as 0", {"setgeji", "getdata"}, {{"", 2}},
+        {"missing arguments read as 0",
+         {"setgeji", "getdata"},
+         {{"", 2}},
          [](const kSceneMgr& s) {
              EXPECT_EQ(s.gejiMax, 0);
              EXPECT_EQ(s.gejiTarget, 0);
          }},
-        {"a command with extra spaces reads its empty token", {"setgeji  30", "x", "pause"}, {{"x", 3}},
+        {"a command with extra spaces reads its empty token",
+         {"setgeji  30", "x", "pause"},
+         {{"x", 3}},
          [](const kSceneMgr& s) { EXPECT_EQ(s.gejiMax, 0); }},
         {"an empty script", {}, {{"", 0}}},
     };
@@ -103,8 +115,9 @@ TEST_F(Interpreter, SoundCommands)
     EXPECT_EQ(manager.next(true, nullptr), "textmore");
     EXPECT_EQ(manager.sceneMgr.lineNo, 6);
     EXPECT_FALSE(__sound.nowMusicPlay());
-    EXPECT_EQ(audio_->calls(), (std::vector<std::string>{"preloadEffect se.mp3",
-        "playEffect se.mp3 once pitch=1 pan=0 gain=1 -> 1", "stopMusic keep"}));
+    EXPECT_EQ(audio_->calls(),
+              (std::vector<std::string>{"preloadEffect se.mp3", "playEffect se.mp3 once pitch=1 pan=0 gain=1 -> 1",
+                                        "stopMusic keep"}));
 }
 
 TEST_F(Interpreter, FileChangeReadsOnAtTheFirstLineOfTheNewFile)
@@ -147,7 +160,10 @@ TEST_F(Interpreter, StepsThatWouldNeverStopAreCutWhereTheyComeBack)
         {"a file changing to itself", {{1, {"a", "filechange 1"}}}, "a", 1, 0},
         {"two files changing to each other", {{1, {"a", "filechange 2"}}, {2, {"b", "filechange 1"}}}, "ab", 1, 0},
         {"back into the middle of the first file",
-         {{1, {"a", "b", "filechange 2"}}, {2, {"c", "filechange 1"}}}, "bca", 1, 1},
+         {{1, {"a", "b", "filechange 2"}}, {2, {"c", "filechange 1"}}},
+         "bca",
+         1,
+         1},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,8 +182,8 @@ TEST_F(Interpreter, StepsThatWouldNeverStopAreCutWhereTheyComeBack)
             EXPECT_EQ(cut.lineNo, c.lineNo);
             EXPECT_EQ(manager.sceneMgr.fileNo, c.fileNo);
             EXPECT_EQ(manager.sceneMgr.lineNo, c.lineNo) << "the cursor stays on the line";
-            EXPECT_TRUE(log.contains("line " + std::to_string(c.lineNo) + " of scenario" +
-                                     std::to_string(c.fileNo) + ".txt"));
+            EXPECT_TRUE(
+                log.contains("line " + std::to_string(c.lineNo) + " of scenario" + std::to_string(c.fileNo) + ".txt"));
             const std::vector<kSaveData> saves = takeSaves();
             ASSERT_EQ(saves.size(), 1u) << "saved as at a pause";
             EXPECT_TRUE(storytest::sameState(saves[0].sceneMgr, manager.sceneMgr));

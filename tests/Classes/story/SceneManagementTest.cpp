@@ -150,7 +150,7 @@ TEST_F(StoryTest, RecoveryTimerBanksElapsedTimeUpToItsCap)
     };
     const int32_t now = int32_t(kNow);
     const Case cases[] = {
-        {0, 5, 1, 1800},            // never stamped: 1800 whatever the cap
+        {0, 5, 1, 1800},  // never stamped: 1800 whatever the cap
         {0, 3000, 0, 1800},
         {now - 100, 1750, 0, 1800},  // capped at 1800
         {now - 100, 1750, 1, 1850},  // reviewed: capped at 3600
@@ -186,8 +186,10 @@ TEST_F(StoryTest, ClickGuardRefusesWhileAnActionRunsOrTheStoryWaits)
         bool withSound;
         bool accepted;
     };
-    const Case cases[] = {{false, false, true, true}, {false, false, false, true},
-                          {true, false, true, false}, {false, true, true, false},
+    const Case cases[] = {{false, false, true, true},
+                          {false, false, false, true},
+                          {true, false, true, false},
+                          {false, true, true, false},
                           {true, true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.buttonFlag << c.waitFlag << c.withSound);
@@ -198,8 +200,8 @@ TEST_F(StoryTest, ClickGuardRefusesWhileAnActionRunsOrTheStoryWaits)
         EXPECT_EQ(manager.setButtonFlag(c.withSound), c.accepted);
         EXPECT_EQ(manager.buttonFlag, c.accepted || c.buttonFlag);
         EXPECT_EQ(manager.waitFlag, c.waitFlag);
-        const bool played = !audio_->calls().empty() &&
-                            audio_->calls().back().find("playEffect ef_button.mp3 once") == 0;
+        const bool played =
+            !audio_->calls().empty() && audio_->calls().back().find("playEffect ef_button.mp3 once") == 0;
         EXPECT_EQ(played, c.accepted && c.withSound);
         // A second tap before the screen clears the flag is refused without a sound.
         audio_->clearCalls();
@@ -250,7 +252,9 @@ TEST_F(StoryTest, CopyTakesTheStateAndTheRestoreFlagOnly)
 TEST_F(StoryTest, DestructorLogsItsClassName)
 {
     engine::LogCapture log;
-    { SceneManagement manager; }
+    {
+        SceneManagement manager;
+    }
     EXPECT_EQ(log.count("SceneManagement Destructor"), 1u);
 }
 

@@ -31,8 +31,8 @@ inline bool sameState(const kSceneMgr& a, const kSceneMgr& b) { return std::memc
 
 inline std::string describe(const kSceneMgr& s)
 {
-    return "file " + std::to_string(s.fileNo) + " line " + std::to_string(s.lineNo) + " section " +
-           std::to_string(s.sectionLine) + " mode " + std::to_string(s.mode);
+    return "file " + std::to_string(s.fileNo) + " line " + std::to_string(s.lineNo) + " section "
+        + std::to_string(s.sectionLine) + " mode " + std::to_string(s.mode);
 }
 
 // A story screen as small as the mode table allows: a layer with a manager whose start operation
@@ -125,10 +125,12 @@ protected:
     {
         for (int mode : modes) {
             const std::string file = "Test" + std::to_string(mode) + ".ccbi";
-            writeLayout(folder_, file, R"({"root": {"class": "TestScreen", "properties": [
-                {"name": "position", "type": "Position", "value": [)" + std::to_string(mode) + ", 0, 0]}]}}");
+            writeLayout(folder_, file,
+                        R"({"root": {"class": "TestScreen", "properties": [
+                {"name": "position", "type": "Position", "value": [)"
+                            + std::to_string(mode) + ", 0, 0]}]}}");
             SceneModeTable::registerScreen<TestScreen, TestScreenLoader>(mode, file, "TestScreen",
-                mode == 10 ? nullptr : &TestScreen::runScene);
+                                                                         mode == 10 ? nullptr : &TestScreen::runScene);
         }
     }
     // The screen the running scene shows once the pending change and its fade have finished.

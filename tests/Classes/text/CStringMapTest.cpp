@@ -15,9 +15,9 @@ TEST(CStringMap, GetFieldReturnsTheNthCommaSeparatedField)
         int n;
         const char* expected;  // null: no such field
     } cases[] = {
-        {"a,bc,d", 0, "a"},  {"a,bc,d", 1, "bc"}, {"a,bc,d", 2, "d"}, {"a,bc,d", 3, nullptr},
-        {"a,,b", 1, ""},     {"a,", 1, ""},       {"a,", 2, nullptr}, {"", 0, ""},
-        {"", 1, nullptr},    {"k=v,x", 0, "k=v"}, {"a", -1, nullptr},
+        {"a,bc,d", 0, "a"}, {"a,bc,d", 1, "bc"}, {"a,bc,d", 2, "d"}, {"a,bc,d", 3, nullptr},
+        {"a,,b", 1, ""},    {"a,", 1, ""},       {"a,", 2, nullptr}, {"", 0, ""},
+        {"", 1, nullptr},   {"k=v,x", 0, "k=v"}, {"a", -1, nullptr},
     };
     CStringMap map;
     for (const Case& c : cases) {
@@ -65,14 +65,8 @@ TEST(CStringMap, SplitFieldPtrCutsAtTheFirstEqualsBeforeALineFeed)
         const char* key;    // the field after the cut
         const char* value;  // null: no "="
     } cases[] = {
-        {"key=value", "key", "value"},
-        {"key=a=b", "key", "a=b"},
-        {"key=", "key", ""},
-        {"=v", "", "v"},
-        {"novalue", "novalue", nullptr},
-        {"k\n=v", "k\n=v", nullptr},
-        {"k=v\nw", "k", "v\nw"},
-        {"", "", nullptr},
+        {"key=value", "key", "value"},   {"key=a=b", "key", "a=b"},   {"key=", "key", ""},     {"=v", "", "v"},
+        {"novalue", "novalue", nullptr}, {"k\n=v", "k\n=v", nullptr}, {"k=v\nw", "k", "v\nw"}, {"", "", nullptr},
     };
     CStringMap map;
     for (const Case& c : cases) {

@@ -15,15 +15,11 @@ TEST(StringFunctions, ReplaceEveryOccurrenceWithoutSearchingInsertedText)
     struct Case {
         std::string source, from, to, expected;
     } cases[] = {
-        {"a\rb\r", "\r", "", "ab"},
-        {"\r\r\r", "\r", "", ""},
-        {"aaa", "a", "aa", "aaaaaa"},
-        {"abab", "ab", "b", "bb"},
+        {"a\rb\r", "\r", "", "ab"},   {"\r\r\r", "\r", "", ""},
+        {"aaa", "a", "aa", "aaaaaa"}, {"abab", "ab", "b", "bb"},
         {"aaaa", "aa", "a", "aa"},  // non-overlapping, left to right
-        {"xyz", "q", "w", "xyz"},
-        {"", "a", "b", ""},
-        {"ab", "ab", "", ""},
-        {"\xE3\x81\x82-\xE3\x81\x82", "\xE3\x81\x82", "x", "x-x"},
+        {"xyz", "q", "w", "xyz"},     {"", "a", "b", ""},
+        {"ab", "ab", "", ""},         {"\xE3\x81\x82-\xE3\x81\x82", "\xE3\x81\x82", "x", "x-x"},
         {"abc", "", "z", "abc"},  // an empty pattern matches nothing
     };
     for (const Case& c : cases) {
@@ -99,10 +95,19 @@ TEST(StringFunctions, FormatterTwreeGroupsThreeDigitsAfterTheSign)
         int number;
         const char* expected;
     } intCases[] = {
-        {0, "0"},           {7, "7"},           {999, "999"},           {1000, "1,000"},
-        {12345, "12,345"},  {100000, "100,000"}, {1234567, "1,234,567"},
-        {-1, "-1"},         {-999, "-999"},     {-1000, "-1,000"},      {-1234567, "-1,234,567"},
-        {INT_MAX, "2,147,483,647"}, {INT_MIN, "-2,147,483,648"},
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {12345, "12,345"},
+        {100000, "100,000"},
+        {1234567, "1,234,567"},
+        {-1, "-1"},
+        {-999, "-999"},
+        {-1000, "-1,000"},
+        {-1234567, "-1,234,567"},
+        {INT_MAX, "2,147,483,647"},
+        {INT_MIN, "-2,147,483,648"},
     };
     for (const IntCase& c : intCases) EXPECT_EQ(formatterTwree(c.number), c.expected) << c.number;
 

@@ -14,13 +14,27 @@ struct CharLenCase {
 TEST(StringUTF, LeadByteDecidesCharacterLength)
 {
     const CharLenCase cases[] = {
-        {" ", 1},          {"~", 1},           {"a", 1},
-        {"\x7F", 0},       {"\x1F", 0},        {"\n", 0},         {"\t", 0},   {"", 0},
-        {"\xC0\x80", 2},   {"\xDF\xBF", 2},    {"\xC3\xA9", 2},
-        {"\xE0\xA0\x80", 3}, {"\xEF\xBF\xBF", 3}, {"\xE3\x81\x82", 3},
-        {"\x80", 0},       {"\xBF", 0},        {"\xF0\x9F\x98\x80", 0}, {"\xFF", 0},
+        {" ", 1},
+        {"~", 1},
+        {"a", 1},
+        {"\x7F", 0},
+        {"\x1F", 0},
+        {"\n", 0},
+        {"\t", 0},
+        {"", 0},
+        {"\xC0\x80", 2},
+        {"\xDF\xBF", 2},
+        {"\xC3\xA9", 2},
+        {"\xE0\xA0\x80", 3},
+        {"\xEF\xBF\xBF", 3},
+        {"\xE3\x81\x82", 3},
+        {"\x80", 0},
+        {"\xBF", 0},
+        {"\xF0\x9F\x98\x80", 0},
+        {"\xFF", 0},
         // A character cut off by the end of the string is not a character.
-        {"\xE3\x81", 0},   {"\xC3", 0},
+        {"\xE3\x81", 0},
+        {"\xC3", 0},
     };
     for (const CharLenCase& c : cases) {
         EXPECT_EQ(stringUTF::nextutf8CharLen(c.bytes), c.expected) << "bytes: " << c.bytes;
@@ -37,14 +51,18 @@ TEST(StringUTF, CountsStopAtTheFirstNonCharacterByte)
         int lineFeeds;
     } cases[] = {
         {"", 0, 0, 0},
-        {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86", 3, 9, 0},   // あいう
-        {"a\xE3\x81\x82" "b", 3, 5, 0},
+        {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86", 3, 9, 0},  // あいう
+        {"a\xE3\x81\x82"
+         "b",
+         3, 5, 0},
         {"ab\ncd\n", 2, 6, 2},
         {"\xE3\x81\x82\xE3\x81\x84\n\xE3\x81\x86\n\n", 2, 12, 3},
         {"ab\tc", 2, 4, 0},
-        {"a\xF0\x9F\x98\x80" "b", 1, 6, 0},
-        {"x\xE3\x81", 1, 3, 0},                              // truncated last character
-        {std::string("ab\0cd\n", 6), 2, 2, 1},               // bytes end at NUL; line feeds do not
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         1, 6, 0},
+        {"x\xE3\x81", 1, 3, 0},                 // truncated last character
+        {std::string("ab\0cd\n", 6), 2, 2, 1},  // bytes end at NUL; line feeds do not
     };
     for (const Case& c : cases) {
         stringUTF s(c.text);

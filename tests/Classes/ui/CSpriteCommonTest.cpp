@@ -40,8 +40,8 @@ protected:
     static engine::Texture* picture(const std::string& name, int width, int height)
     {
         engine::Image image;
-        EXPECT_TRUE(image.initWithRawData(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 200), width,
-                                          height, name));
+        EXPECT_TRUE(
+            image.initWithRawData(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 200), width, height, name));
         return engine::TextureCache::getInstance().addImage(image, name);
     }
     // A PNG file on the search path, not yet in the cache.
@@ -129,14 +129,10 @@ TEST_F(CSpriteCommonTest, GaugesShowThePartThePercentageUncovers)
     const BarFactory upToDown = CSpriteCommon::createProgressBarUpToDown;
     const BarFactory downToUp = CSpriteCommon::createProgressBarDownToUp;
     const GaugeCase cases[] = {
-        {"left to right", leftToRight, 0, Rect(0, 0, 0, 20)},
-        {"left to right", leftToRight, 50, Rect(0, 0, 20, 20)},
-        {"left to right", leftToRight, 100, Rect(0, 0, 40, 20)},
-        {"up to down", upToDown, 0, Rect(0, 0, 40, 0)},
-        {"up to down", upToDown, 50, Rect(0, 0, 40, 10)},
-        {"up to down", upToDown, 100, Rect(0, 0, 40, 20)},
-        {"down to up", downToUp, 0, Rect(0, 0, 40, 0)},
-        {"down to up", downToUp, 50, Rect(0, 0, 40, 10)},
+        {"left to right", leftToRight, 0, Rect(0, 0, 0, 20)},    {"left to right", leftToRight, 50, Rect(0, 0, 20, 20)},
+        {"left to right", leftToRight, 100, Rect(0, 0, 40, 20)}, {"up to down", upToDown, 0, Rect(0, 0, 40, 0)},
+        {"up to down", upToDown, 50, Rect(0, 0, 40, 10)},        {"up to down", upToDown, 100, Rect(0, 0, 40, 20)},
+        {"down to up", downToUp, 0, Rect(0, 0, 40, 0)},          {"down to up", downToUp, 50, Rect(0, 0, 40, 10)},
         {"down to up", downToUp, 100, Rect(0, 0, 40, 20)},
     };
     for (const GaugeCase& c : cases) {
@@ -195,26 +191,28 @@ TEST_F(CSpriteCommonTest, SpriteRectCoversTheScaledTexturePlacedByTheAnchor)
     sprite->setPosition(100, 100);
     auto check = [&](const Vec2& point) { return CSpriteCommon::checkSpriteRect(point, sprite); };
     // Centre anchor: x 80 .. 120, y 90 .. 110.
-    expectPoints(check, {{Vec2(100, 100), true},
-                         {Vec2(80, 90), true},
-                         {Vec2(120, 110), true},
-                         {Vec2(80, 100), true},
-                         {Vec2(100, 110), true},
-                         {Vec2(79.99f, 100), false},
-                         {Vec2(120.01f, 100), false},
-                         {Vec2(100, 89.99f), false},
-                         {Vec2(100, 110.01f), false}});
+    expectPoints(check,
+                 {{Vec2(100, 100), true},
+                  {Vec2(80, 90), true},
+                  {Vec2(120, 110), true},
+                  {Vec2(80, 100), true},
+                  {Vec2(100, 110), true},
+                  {Vec2(79.99f, 100), false},
+                  {Vec2(120.01f, 100), false},
+                  {Vec2(100, 89.99f), false},
+                  {Vec2(100, 110.01f), false}});
 
     // Scaled by (2, 0.5) and hung from its top-left corner: x 100 .. 180, y 90 .. 100.
     sprite->setScale(2.0f, 0.5f);
     sprite->setAnchorPoint(Vec2(0, 1));
-    expectPoints(check, {{Vec2(100, 90), true},
-                         {Vec2(180, 100), true},
-                         {Vec2(140, 95), true},
-                         {Vec2(99.99f, 95), false},
-                         {Vec2(180.01f, 95), false},
-                         {Vec2(140, 100.01f), false},
-                         {Vec2(140, 89.99f), false}});
+    expectPoints(check,
+                 {{Vec2(100, 90), true},
+                  {Vec2(180, 100), true},
+                  {Vec2(140, 95), true},
+                  {Vec2(99.99f, 95), false},
+                  {Vec2(180.01f, 95), false},
+                  {Vec2(140, 100.01f), false},
+                  {Vec2(140, 89.99f), false}});
 
     // Rotation is not looked at.
     sprite->setRotation(90);
@@ -249,7 +247,9 @@ TEST_F(CSpriteCommonTest, NodeButtonAndLayerRectsCoverTheScaledContentSize)
     button->setPosition(300, 200);
     // x 200 .. 300, y 200 .. 240.
     expectPoints([&](const Vec2& p) { return CSpriteCommon::checkSpriteRect(p, button); },
-                 {{Vec2(200, 200), true}, {Vec2(300, 240), true}, {Vec2(199.99f, 220), false},
+                 {{Vec2(200, 200), true},
+                  {Vec2(300, 240), true},
+                  {Vec2(199.99f, 220), false},
                   {Vec2(250, 240.01f), false}});
 
     engine::Layer* layer = engine::Layer::create();
@@ -259,7 +259,9 @@ TEST_F(CSpriteCommonTest, NodeButtonAndLayerRectsCoverTheScaledContentSize)
     layer->setScaleY(0.5f);
     // x 0 .. 640, y 860 .. 910.
     expectPoints([&](const Vec2& p) { return CSpriteCommon::checkSpriteRect(p, layer); },
-                 {{Vec2(0, 860), true}, {Vec2(640, 910), true}, {Vec2(320, 910.01f), false},
+                 {{Vec2(0, 860), true},
+                  {Vec2(640, 910), true},
+                  {Vec2(320, 910.01f), false},
                   {Vec2(640.01f, 900), false}});
 }
 

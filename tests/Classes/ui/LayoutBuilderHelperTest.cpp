@@ -31,7 +31,9 @@ namespace {
 
 int mistypedBindingLine = 0;
 
-class HelperTestSceneLayer : public Layer, public LayoutCallbackResolver, public LayoutLoadedListener,
+class HelperTestSceneLayer : public Layer,
+                             public LayoutCallbackResolver,
+                             public LayoutLoadedListener,
                              public LayoutMemberBinder {
 public:
     static HelperTestSceneLayer* create()
@@ -43,7 +45,8 @@ public:
 
     LayoutControlHandler onResolveLayoutControlCallback(Ref* target, const std::string& name) override
     {
-        if (target == this && name == "btnOkClick") return layoutControlHandler(this, &HelperTestSceneLayer::btnOkClick);
+        if (target == this && name == "btnOkClick")
+            return layoutControlHandler(this, &HelperTestSceneLayer::btnOkClick);
         return {};
     }
     LayoutMenuHandler onResolveLayoutMenuCallback(Ref*, const std::string&) override { return {}; }
@@ -100,7 +103,8 @@ public:
 };
 
 LayoutNodeRecord record(const std::string& className, std::vector<LayoutProperty> properties,
-    std::vector<LayoutNodeRecord> children = {}, LayoutTarget target = LayoutTarget::None, const std::string& member = "")
+                        std::vector<LayoutNodeRecord> children = {}, LayoutTarget target = LayoutTarget::None,
+                        const std::string& member = "")
 {
     LayoutNodeRecord result;
     result.className = className;
@@ -128,7 +132,7 @@ protected:
     }
 
     void write(const std::string& name, const LayoutNodeRecord& root, std::vector<LayoutSequence> sequences = {},
-        int32_t autoPlay = -1)
+               int32_t autoPlay = -1)
     {
         LayoutDocument document;
         document.root = root;
@@ -144,11 +148,13 @@ protected:
     // with `mistyped`, the label slot given a sprite.
     void writeScreen(bool mistyped = false)
     {
-        write("HelperTestSceneLayer.ccbi", record("HelperTestSceneLayer", {},
-            {record("CCSprite", {{"tag", LayoutPropertyType::Integer, int32_t(3)}}, {}, LayoutTarget::Owner, "spTitle"),
-             mistyped ? record("CCSprite", {}, {}, LayoutTarget::DocumentRoot, "lblCount")
-                      : record("CCLabelTTF", {{"string", LayoutPropertyType::Text, std::string("残り3回")}}, {},
-                            LayoutTarget::DocumentRoot, "lblCount")}));
+        write("HelperTestSceneLayer.ccbi",
+              record("HelperTestSceneLayer", {},
+                     {record("CCSprite", {{"tag", LayoutPropertyType::Integer, int32_t(3)}}, {}, LayoutTarget::Owner,
+                             "spTitle"),
+                      mistyped ? record("CCSprite", {}, {}, LayoutTarget::DocumentRoot, "lblCount")
+                               : record("CCLabelTTF", {{"string", LayoutPropertyType::Text, std::string("残り3回")}},
+                                        {}, LayoutTarget::DocumentRoot, "lblCount")}));
     }
 
     testsupport::TemporaryFolder folder;
@@ -162,7 +168,8 @@ TEST_F(LayoutBuilderHelperTest, SceneHoldsTheScreenWithItsMembersBoundBeforeItIs
         SCOPED_TRACE(build);
         // A fresh loader at every switch to the screen; the newest registration makes the root.
         HelperTestSceneLayerLoader* loader = HelperTestSceneLayerLoader::loader();
-        Scene* scene = LayoutBuilderHelper::createBuilderScene("HelperTestSceneLayer.ccbi", "HelperTestSceneLayer", loader);
+        Scene* scene =
+            LayoutBuilderHelper::createBuilderScene("HelperTestSceneLayer.ccbi", "HelperTestSceneLayer", loader);
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(loader->made, 1);
         ASSERT_EQ(scene->getChildrenCount(), 1u);
@@ -183,15 +190,15 @@ TEST_F(LayoutBuilderHelperTest, AMistypedMemberIsNullWithTheAssertionLine)
     writeScreen(true);
     LogCapture log;
     Scene* scene = LayoutBuilderHelper::createBuilderScene("HelperTestSceneLayer.ccbi", "HelperTestSceneLayer",
-        HelperTestSceneLayerLoader::loader());
+                                                           HelperTestSceneLayerLoader::loader());
     ASSERT_EQ(scene->getChildrenCount(), 1u);
     auto* screen = dynamic_cast<HelperTestSceneLayer*>(scene->getChildren()[0]);
     ASSERT_NE(screen, nullptr);
     EXPECT_NE(screen->spTitle, nullptr);
     EXPECT_EQ(screen->lblCount, nullptr);
     EXPECT_EQ(screen->loadedWith, std::make_pair(true, false));
-    const std::string expected = std::string(__FILE__) + " function:onAssignLayoutMember line:" +
-        std::to_string(mistypedBindingLine);
+    const std::string expected =
+        std::string(__FILE__) + " function:onAssignLayoutMember line:" + std::to_string(mistypedBindingLine);
     EXPECT_EQ(log.lines(), std::vector<std::string>{expected});
 }
 
@@ -216,7 +223,7 @@ TEST_F(LayoutBuilderHelperTest, AScreenThatCannotBeBuiltIsAnEmptyScreenTheBackKe
         if (!c.missing) folder.write(c.file, c.bytes);
         LogCapture log;
         Scene* scene = LayoutBuilderHelper::createBuilderScene(c.file, "HelperTestSceneLayer",
-            HelperTestSceneLayerLoader::loader());
+                                                               HelperTestSceneLayerLoader::loader());
         ASSERT_NE(scene, nullptr);
         ASSERT_EQ(scene->getChildrenCount(), 1u);
         EXPECT_EQ(dynamic_cast<HelperTestSceneLayer*>(scene->getChildren()[0]), nullptr);
@@ -239,7 +246,8 @@ TEST_F(LayoutBuilderHelperTest, AMissingPanelIsNull)
     owner.retain();
     EXPECT_EQ(LayoutBuilderHelper::createBuilderNode("NoSuchPanel.ccbi", &owner), nullptr);
     EXPECT_EQ(LayoutBuilderHelper::createBuilderNode("NoSuchPanel.ccbi", "HelperTestSceneLayer",
-        HelperTestSceneLayerLoader::loader()), nullptr);
+                                                     HelperTestSceneLayerLoader::loader()),
+              nullptr);
     LayoutAnimationManager* manager = reinterpret_cast<LayoutAnimationManager*>(&owner);
     EXPECT_EQ(LayoutBuilderHelper::createBuilderNodeAndActions("NoSuchPanel.ccbi", &owner, &manager), nullptr);
     EXPECT_EQ(manager, nullptr);
@@ -248,8 +256,10 @@ TEST_F(LayoutBuilderHelperTest, AMissingPanelIsNull)
 
 TEST_F(LayoutBuilderHelperTest, APanelBindsToItsOwner)
 {
-    write("Panel.ccbi", record("CCNode", {},
-        {record("CCLabelTTF", {{"string", LayoutPropertyType::Text, std::string("はい")}}, {}, LayoutTarget::Owner, "lblCount")}));
+    write("Panel.ccbi",
+          record("CCNode", {},
+                 {record("CCLabelTTF", {{"string", LayoutPropertyType::Text, std::string("はい")}}, {},
+                         LayoutTarget::Owner, "lblCount")}));
     PanelOwner owner;
     owner.retain();
     Node* panel = LayoutBuilderHelper::createBuilderNode("Panel.ccbi", &owner);
@@ -272,10 +282,11 @@ TEST_F(LayoutBuilderHelperTest, AndActionsFormsHandBackTheManagerWithAReference)
     owner.retain();
 
     LayoutAnimationManager* managers[3] = {};
-    Scene* scene = LayoutBuilderHelper::createBuilderSceneAndActions("HelperTestSceneLayer.ccbi", "HelperTestSceneLayer",
-        HelperTestSceneLayerLoader::loader(), &managers[0]);
+    Scene* scene =
+        LayoutBuilderHelper::createBuilderSceneAndActions("HelperTestSceneLayer.ccbi", "HelperTestSceneLayer",
+                                                          HelperTestSceneLayerLoader::loader(), &managers[0]);
     Node* screen = LayoutBuilderHelper::createBuilderNodeAndActions("HelperTestSceneLayer.ccbi", "HelperTestSceneLayer",
-        HelperTestSceneLayerLoader::loader(), &managers[1]);
+                                                                    HelperTestSceneLayerLoader::loader(), &managers[1]);
     Node* panel = LayoutBuilderHelper::createBuilderNodeAndActions("Panel.ccbi", &owner, &managers[2]);
     ASSERT_EQ(scene->getChildrenCount(), 1u);
     ASSERT_NE(screen, nullptr);

@@ -48,12 +48,9 @@ protected:
         std::vector<uint8_t> rgba;
         for (int row = 0; row < 32; ++row) {
             for (int column = 0; column < 32; ++column) {
-                if (column >= 16)
-                    rgba.insert(rgba.end(), {255, 255, 255, 0});
-                else if (row >= 24 && column < 8)
-                    rgba.insert(rgba.end(), {0, 0, 0, 255});
-                else
-                    rgba.insert(rgba.end(), {255, 255, 255, 255});
+                if (column >= 16) rgba.insert(rgba.end(), {255, 255, 255, 0});
+                else if (row >= 24 && column < 8) rgba.insert(rgba.end(), {0, 0, 0, 255});
+                else rgba.insert(rgba.end(), {255, 255, 255, 255});
             }
         }
         std::vector<unsigned char> png = fixtures::encodePng(32, 32, rgba);
@@ -82,12 +79,9 @@ TEST_F(PixelHitTest, CollideAtPointSeesOnlyColouredPixels)
         Vec2 point;
         bool hit;
     } cases[] = {
-        {"opaque white", {90.5f, 110.5f}, true},
-        {"white beside the black corner", {95.5f, 88.5f}, true},
-        {"transparent half", {110.5f, 110.5f}, false},
-        {"pure black corner", {88.5f, 88.5f}, false},
-        {"outside the sprite", {200, 200}, false},
-        {"just below the sprite", {90.5f, 83.5f}, false},
+        {"opaque white", {90.5f, 110.5f}, true},       {"white beside the black corner", {95.5f, 88.5f}, true},
+        {"transparent half", {110.5f, 110.5f}, false}, {"pure black corner", {88.5f, 88.5f}, false},
+        {"outside the sprite", {200, 200}, false},     {"just below the sprite", {90.5f, 83.5f}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(CSpriteCommon::collideAtPoint(half, c.point), c.hit) << c.what;
     EXPECT_EQ(renderer_->getQueuedCommandCount(), 0u);

@@ -75,8 +75,8 @@ protected:
     static void picture(const std::string& name, int width, int height)
     {
         engine::Image image;
-        ASSERT_TRUE(image.initWithRawData(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 255), width,
-                                          height, name));
+        ASSERT_TRUE(
+            image.initWithRawData(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 255), width, height, name));
         ASSERT_NE(engine::TextureCache::getInstance().addImage(image, name), nullptr);
     }
     // Track and thumb of the same height, as the game's pictures are.
@@ -148,30 +148,26 @@ protected:
 
 struct ThumbCase {
     float contentLength;
-    float offset;          // along the scrolling axis
-    float expectedStart;   // thumb's leading edge from the track's start
+    float offset;         // along the scrolling axis
+    float expectedStart;  // thumb's leading edge from the track's start
     float expectedLength;
 };
 
-void PrintTo(const ThumbCase& c, std::ostream* out)
-{
-    *out << "content " << c.contentLength << " offset " << c.offset;
-}
+void PrintTo(const ThumbCase& c, std::ostream* out) { *out << "content " << c.contentLength << " offset " << c.offset; }
 
 TEST_F(TableViewCustomTest, VerticalThumbFollowsTheOffsetForEveryContentLength)
 {
     equalPictures();
     // View 200 high. Offsets run from 200 - content (top of the content shown) to 0 (its end).
     const ThumbCase cases[] = {
-        {200, 0, 0, 200},        // content as long as the view: whole track, at the top
-        {100, 100, 0, 200},      // shorter content sits at the top; thumb as long as the track
-        {400, -200, 0, 100},     // twice the view, at the top: half the track
-        {400, 0, 100, 100},      // scrolled to the end: far edge on the end of the track
-        {400, -100, 50, 100},    // halfway
-        {800, -300.7f, 75, 50},  // truncated to -300: 300 of 600 scrolled
-        {800, -300.2f, 75, 50},
-        {400, -260, 0, 100},     // pulled past the top: held at the top
-        {400, 30, 100, 100},     // pulled past the bottom: held at the bottom
+        {200, 0, 0, 200},                             // content as long as the view: whole track, at the top
+        {100, 100, 0, 200},                           // shorter content sits at the top; thumb as long as the track
+        {400, -200, 0, 100},                          // twice the view, at the top: half the track
+        {400, 0, 100, 100},                           // scrolled to the end: far edge on the end of the track
+        {400, -100, 50, 100},                         // halfway
+        {800, -300.7f, 75, 50},                       // truncated to -300: 300 of 600 scrolled
+        {800, -300.2f, 75, 50}, {400, -260, 0, 100},  // pulled past the top: held at the top
+        {400, 30, 100, 100},                          // pulled past the bottom: held at the bottom
     };
     for (const ThumbCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
@@ -195,15 +191,11 @@ TEST_F(TableViewCustomTest, HorizontalThumbFollowsTheOffsetForEveryContentLength
     equalPictures();
     // View 300 wide. Offsets run from 0 (left end shown) to 300 - content (right end).
     const ThumbCase cases[] = {
-        {300, 0, 0, 300},
-        {150, 0, 0, 300},
-        {600, 0, 0, 150},
-        {600, -300, 150, 150},    // right end: far edge on the end of the track
-        {600, -150, 75, 150},
-        {600, -150.9f, 75, 150},  // truncated to -150
-        {1200, -450, 112.5f, 75},
-        {600, 40, 0, 150},        // pulled past the left end
-        {600, -360, 150, 150},    // pulled past the right end
+        {300, 0, 0, 300},         {150, 0, 0, 300},
+        {600, 0, 0, 150},         {600, -300, 150, 150},    // right end: far edge on the end of the track
+        {600, -150, 75, 150},     {600, -150.9f, 75, 150},  // truncated to -150
+        {1200, -450, 112.5f, 75}, {600, 40, 0, 150},        // pulled past the left end
+        {600, -360, 150, 150},                              // pulled past the right end
     };
     for (const ThumbCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));

@@ -100,8 +100,7 @@ TEST_F(HostMissingTest, EveryEntryFunctionIsSilentAndLeavesNoExceptionPending)
 TEST_F(HostMissingTest, CancelThatCannotReachTheHostKeepsTheRequest)
 {
     Screen screen;
-    koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onWatched),
-                               adMovieFunc(&Screen::onFailed));
+    koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onWatched), adMovieFunc(&Screen::onFailed));
     koukokuAdfurikunMovieCancel();
     EXPECT_EQ(adMovieTarget, &screen);
     EXPECT_EQ(adMovieOkFunc, adMovieFunc(&Screen::onWatched));

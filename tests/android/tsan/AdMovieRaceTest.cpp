@@ -47,8 +47,7 @@ TEST(AdMovieRace, ReportsFromHostThreadsRacingTheEngineThread)
         auto& queue = engine::EngineThreadQueue::getInstance();
         for (int i = 0; i < kRequests; ++i) {
             Screen& screen = screens[static_cast<size_t>(i)];
-            koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onResult),
-                                       adMovieFunc(&Screen::onResult));
+            koukokuAdfurikunMovieStart(&screen, adMovieFunc(&Screen::onResult), adMovieFunc(&Screen::onResult));
             if (i % 3 == 0) queue.runPending();
             koukokuAdfurikunMovieCancel();
             if (i % 3 != 2) {

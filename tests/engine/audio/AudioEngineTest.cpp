@@ -37,12 +37,12 @@ TEST_F(AudioEngineFacade, ForwardsEveryCallInOrderWithTheGameDefaults)
     const unsigned second = audio->playEffect("a.mp3", true, 1.5f, -0.5f, 0.25f);
     audio->stopEffect(first);
     audio->unloadEffect("ef_button.mp3");
-    EXPECT_EQ(backend->calls(), (Calls{
-        "preloadMusic game.mp3", "playMusic game.mp3 loop", "pauseMusic", "resumeMusic",
-        "stopMusic keep", "stopMusic release", "preloadEffect ef_button.mp3",
-        "playEffect ef_button.mp3 once pitch=1 pan=0 gain=1 -> 1",
-        "playEffect a.mp3 loop pitch=1.5 pan=-0.5 gain=0.25 -> 2", "stopEffect 1",
-        "unloadEffect ef_button.mp3"}));
+    EXPECT_EQ(backend->calls(),
+              (Calls{"preloadMusic game.mp3", "playMusic game.mp3 loop", "pauseMusic", "resumeMusic", "stopMusic keep",
+                     "stopMusic release", "preloadEffect ef_button.mp3",
+                     "playEffect ef_button.mp3 once pitch=1 pan=0 gain=1 -> 1",
+                     "playEffect a.mp3 loop pitch=1.5 pan=-0.5 gain=0.25 -> 2", "stopEffect 1",
+                     "unloadEffect ef_button.mp3"}));
     EXPECT_EQ(first, 1u);
     EXPECT_EQ(second, 2u);
 }
@@ -53,8 +53,8 @@ TEST_F(AudioEngineFacade, VolumesAreClampedToTheUnitRangeAndReadBack)
         float asked;
         float kept;
     };
-    for (const Case& c : {Case{0.25f, 0.25f}, Case{1.5f, 1.0f}, Case{-0.5f, 0.0f},
-                          Case{std::nanf(""), 0.0f}, Case{1.0f, 1.0f}}) {
+    for (const Case& c :
+         {Case{0.25f, 0.25f}, Case{1.5f, 1.0f}, Case{-0.5f, 0.0f}, Case{std::nanf(""), 0.0f}, Case{1.0f, 1.0f}}) {
         SCOPED_TRACE(c.asked);
         backend->clearCalls();
         audio->setBackgroundMusicVolume(c.asked);
@@ -63,8 +63,8 @@ TEST_F(AudioEngineFacade, VolumesAreClampedToTheUnitRangeAndReadBack)
         EXPECT_EQ(audio->getEffectsVolume(), c.kept);
         char kept[32];
         std::snprintf(kept, sizeof kept, "%g", c.kept);
-        EXPECT_EQ(backend->calls(), (Calls{std::string("setMusicVolume ") + kept,
-                                           std::string("setEffectsVolume ") + kept}));
+        EXPECT_EQ(backend->calls(),
+                  (Calls{std::string("setMusicVolume ") + kept, std::string("setEffectsVolume ") + kept}));
     }
     audio->playEffect("a.mp3", false, 1.0f, 3.0f, 7.0f);
     audio->playEffect("a.mp3", false, 1.0f, -3.0f, -1.0f);

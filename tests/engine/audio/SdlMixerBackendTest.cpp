@@ -26,8 +26,8 @@ namespace {
 
 using engine::SdlMixerAudioBackend;
 
-constexpr double kBytesPerSecond = SdlMixerAudioBackend::kSampleRate *
-                                   SdlMixerAudioBackend::kChannels * sizeof(int16_t);
+constexpr double kBytesPerSecond =
+    SdlMixerAudioBackend::kSampleRate * SdlMixerAudioBackend::kChannels * sizeof(int16_t);
 constexpr int kFramesPerSecond = SdlMixerAudioBackend::kSampleRate;
 
 // A mono 16-bit WAV at the device rate: `levels` steps of `stepSeconds` each, step k a square wave
@@ -43,9 +43,8 @@ std::string staircaseWav(int levels, double stepSeconds)
     auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::string wav = "RIFF" + u32(36 + dataBytes) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
-                      u32(kFramesPerSecond) + u32(kFramesPerSecond * 2) + u16(2) + u16(16) +
-                      "data" + u32(dataBytes);
+    std::string wav = "RIFF" + u32(36 + dataBytes) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(kFramesPerSecond)
+        + u32(kFramesPerSecond * 2) + u16(2) + u16(16) + "data" + u32(dataBytes);
     wav.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
     return wav;
 }
@@ -70,16 +69,14 @@ protected:
         char pattern[] = "/tmp/engine-audio-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
-        output_ = folder_ + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                  ".raw";
+        output_ = folder_ + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
         // 4 ms per device buffer of 1024 frames (23 ms of sound): the mixer runs at most about
         // six times faster than real time, so a test thread that is slow to get back (a loaded
         // machine, a sanitizer build) still acts inside the music it plays.
         setenv("SDL_DISKAUDIODELAY", "4", 1);
-        engine::FileUtils::getInstance().setSearchPaths(
-            {folder_, std::string(PROJECT_SOURCE_DIR) + "/assets/sounds"});
+        engine::FileUtils::getInstance().setSearchPaths({folder_, std::string(PROJECT_SOURCE_DIR) + "/assets/sounds"});
         audio->setBackend(std::make_unique<SdlMixerAudioBackend>());
     }
     void TearDown() override
@@ -145,18 +142,14 @@ protected:
         std::vector<LevelRun> result;
         for (int16_t sample : samples) {
             const int level = levelOf(sample);
-            if (!result.empty() && result.back().level == level)
-                ++result.back().frames;
-            else
-                result.push_back({level, 1});
+            if (!result.empty() && result.back().level == level) ++result.back().frames;
+            else result.push_back({level, 1});
         }
         std::vector<LevelRun> merged;
         for (const LevelRun& run : result) {
             if (run.frames < 20) continue;
-            if (!merged.empty() && merged.back().level == run.level)
-                merged.back().frames += run.frames;
-            else
-                merged.push_back(run);
+            if (!merged.empty() && merged.back().level == run.level) merged.back().frames += run.frames;
+            else merged.push_back(run);
         }
         return merged;
     }
@@ -350,8 +343,8 @@ TEST(DummyAudio, TracksMusicStateAndShutsDownTwiceSafely)
     engine::FileUtils::getInstance().setSearchPaths({std::string(PROJECT_SOURCE_DIR) + "/assets/sounds"});
     auto backend = std::make_unique<SdlMixerAudioBackend>();
     engine::LogCapture capture;
-    for (const char* name : {"game.mp3", "furi.mp3", "kaiso.mp3", "akuma.mp3", "ending.mp3",
-                             "minigame.mp3", "ef_button.mp3"}) {
+    for (const char* name :
+         {"game.mp3", "furi.mp3", "kaiso.mp3", "akuma.mp3", "ending.mp3", "minigame.mp3", "ef_button.mp3"}) {
         backend->preloadMusic(name);
         backend->preloadEffect(name);
     }

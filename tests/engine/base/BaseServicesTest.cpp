@@ -93,7 +93,11 @@ TEST(EngineThreadQueue, WorkFromOtherThreadsRunsOnTheCallingThreadInOrder)
     std::vector<int> order;
     std::thread::id runner;
     std::thread poster([&] {
-        for (int i = 0; i < 3; ++i) queue.post([&, i] { order.push_back(i); runner = std::this_thread::get_id(); });
+        for (int i = 0; i < 3; ++i)
+            queue.post([&, i] {
+                order.push_back(i);
+                runner = std::this_thread::get_id();
+            });
     });
     poster.join();
     EXPECT_EQ(queue.runPending(), 3u);
@@ -105,7 +109,10 @@ TEST(EngineThreadQueue, WorkPostedWhileRunningWaitsForTheNextStep)
 {
     auto& queue = engine::EngineThreadQueue::getInstance();
     int runs = 0;
-    queue.post([&] { ++runs; queue.post([&] { ++runs; }); });
+    queue.post([&] {
+        ++runs;
+        queue.post([&] { ++runs; });
+    });
     EXPECT_EQ(queue.runPending(), 1u);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(queue.pendingCount(), 1u);

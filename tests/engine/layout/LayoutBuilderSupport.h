@@ -34,8 +34,10 @@ inline std::vector<uint8_t> compileSource(const std::string& json)
 }
 
 // Takes the members, callbacks and notifications addressed to itself; records them all.
-class RecordingLayer : public engine::Layer, public engine::LayoutMemberBinder,
-                       public engine::LayoutCallbackResolver, public engine::LayoutLoadedListener {
+class RecordingLayer : public engine::Layer,
+                       public engine::LayoutMemberBinder,
+                       public engine::LayoutCallbackResolver,
+                       public engine::LayoutLoadedListener {
 public:
     static RecordingLayer* create(const std::string& className)
     {
@@ -138,7 +140,7 @@ protected:
         return node;
     }
     void onUnknownProperty(engine::Node* node, const engine::LayoutProperty& property,
-        engine::LayoutNodeBuilder& builder) override
+                           engine::LayoutNodeBuilder& builder) override
     {
         unknownProperties.push_back(property.name);
         LayerLoader::onUnknownProperty(node, property, builder);

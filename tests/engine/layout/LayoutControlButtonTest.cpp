@@ -76,10 +76,10 @@ struct ButtonFile {
 };
 
 const ButtonFile kButtonFiles[] = {
-    {&layout_test::ownLayouts(), "Controls.ccbi", "ControlsScreen", "Toolbar", "進む", "kiloji.ttf", 20,
-        Size(160, 40), "onControlEvent:"},
+    {&layout_test::ownLayouts(), "Controls.ccbi", "ControlsScreen", "Toolbar", "進む", "kiloji.ttf", 20, Size(160, 40),
+     "onControlEvent:"},
     {&layout_test::editorSamples(), "TestButtons.ccbi", "TestButtons", "TestHeader", "CCControlButton",
-        "Helvetica-Bold", 12, Size(200, 48), "handleButton:event:"},
+     "Helvetica-Bold", 12, Size(200, 48), "handleButton:event:"},
 };
 
 void PrintTo(const ButtonFile& file, std::ostream* out) { *out << file.set->name << " " << file.file; }
@@ -122,7 +122,9 @@ TEST_P(ButtonFromLayoutFile, TakesItsValuesAndCallsTheRootOnEveryEvent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ButtonFromLayoutFile, ::testing::ValuesIn(kButtonFiles),
-    [](const ::testing::TestParamInfo<ButtonFile>& info) { return std::string(info.param.set->name); });
+                         [](const ::testing::TestParamInfo<ButtonFile>& info) {
+                             return std::string(info.param.set->name);
+                         });
 
 TEST_F(ControlFromLayoutTest, CompiledSourceBuildsLabelsAndAButtonThatFiresOnlyOnTouchUpInside)
 {

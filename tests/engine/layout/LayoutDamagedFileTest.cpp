@@ -63,37 +63,35 @@ TEST(LayoutDamagedFiles, EachFaultFailsAtItsOffset)
     const Case cases[] = {
         {"empty file", "", 0, "too short"},
         {"wrong magic", "63636269 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 01 01 01", 0, "magic"},
-        {"version 6", "69626363 1c 00 06 0000 000643434e6f6465 01 02 02 01 01 01 01 01", 4,
-            "unsupported version 6"},
-        {"version 0", "69626363 01 00 06 0000 000643434e6f6465 01 02 02 01 01 01 01 01", 4,
-            "unsupported version 0"},
+        {"version 6", "69626363 1c 00 06 0000 000643434e6f6465 01 02 02 01 01 01 01 01", 4, "unsupported version 6"},
+        {"version 0", "69626363 01 00 06 0000 000643434e6f6465 01 02 02 01 01 01 01 01", 4, "unsupported version 0"},
         {"header cut after the magic", "69626363", 4, "ends inside an integer"},
         {"integer code too long", "69626363 00000000 80", 4, "too long"},
-        {"string count beyond the file", "69626363 0c 00 e002 0000 000643434e6f6465 01 02 02 01 01 01 01 01",
-            6, "string count 57"},
+        {"string count beyond the file", "69626363 0c 00 e002 0000 000643434e6f6465 01 02 02 01 01 01 01 01", 6,
+         "string count 57"},
         {"string runs past the end", "69626363 0c 00 0c 0000 000643434e6f6465 01 02 02 01 01 01 01 01", 17,
-            "runs past the end"},
-        {"class string index out of range", "69626363 0c 00 06 0000 000643434e6f6465 01 02 0c 01 01 01 01 01",
-            19, "string index 5 out of range (2 strings)"},
+         "runs past the end"},
+        {"class string index out of range", "69626363 0c 00 06 0000 000643434e6f6465 01 02 0c 01 01 01 01 01", 19,
+         "string index 5 out of range (2 strings)"},
         {"member assignment type 3", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 04 01 01 01 01", 20,
-            "unknown member assignment target 3"},
-        {"unknown property type 28",
-            "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 02 01 7001 01 00 01", 24,
-            "unknown property type 28"},
-        {"unknown platform", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 02 01 28 01 03 01 01",
-            26, "unknown platform 3"},
-        {"property count beyond the file", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 0c 01 01",
-            22, "property count 5"},
+         "unknown member assignment target 3"},
+        {"unknown property type 28", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 02 01 7001 01 00 01", 24,
+         "unknown property type 28"},
+        {"unknown platform", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 02 01 28 01 03 01 01", 26,
+         "unknown platform 3"},
+        {"property count beyond the file", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 0c 01 01", 22,
+         "property count 5"},
         {"unknown float tag", "69626363 0c 00 06 0000 000643434e6f6465 02 09 01 02 02 01 01 01 01 01", 18,
-            "unknown float tag 9"},
-        {"keyframes on a Float", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 02 01 02 01 08 02 01 01 01 01 01 01",
-            25, "cannot have keyframes"},
+         "unknown float tag 9"},
+        {"keyframes on a Float",
+         "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 02 01 02 01 08 02 01 01 01 01 01 01", 25,
+         "cannot have keyframes"},
         {"child count beyond the file", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 01 01 0c", 24,
-            "child count 5"},
+         "child count 5"},
         {"last byte missing", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 01 01", 24,
-            "ends inside an integer"},
+         "ends inside an integer"},
         {"trailing byte", "69626363 0c 00 06 0000 000643434e6f6465 01 02 02 01 01 01 01 01 00", 25,
-            "1 byte(s) after the root node"},
+         "1 byte(s) after the root node"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,8 +102,7 @@ TEST(LayoutDamagedFiles, EachFaultFailsAtItsOffset)
         EXPECT_EQ(error.offset, c.offset);
         EXPECT_NE(error.reason.find(c.reason), std::string::npos) << error.reason;
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find(expectedLine("damaged.ccbi", c.offset)), std::string::npos)
-            << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find(expectedLine("damaged.ccbi", c.offset)), std::string::npos) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
     }
 }
@@ -186,7 +183,7 @@ TEST_P(EveryDamagedFile, EveryCorruptedByteReadsOrFailsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryDamagedFile, ::testing::ValuesIn(layout_test::everyFile()),
-    layout_test::setFileName);
+                         layout_test::setFileName);
 
 TEST(LayoutDamagedFiles, AMissingFileFailsLikeAnEmptyOne)
 {

@@ -22,20 +22,13 @@ struct IntCase {
 };
 
 const IntCase kIntCases[] = {
-    {false, 0, {0x01}},
-    {false, 1, {0x02}},
-    {false, 2, {0x06}},
-    {false, 3, {0x04}},
-    {false, 4, {0x14}},
-    {false, 5, {0x0C}},
-    {false, 57, {0xE0, 0x02}},
-    {false, 300, {0x00, 0x69, 0x01}},
-    {true, 0, {0x01}},
-    {true, 1, {0x06}},
-    {true, -1, {0x02}},
-    {true, 2, {0x14}},
-    {true, -12, {0x30, 0x00}},
-    {true, 1000, {0x00, 0x7C, 0x11}},
+    {false, 0, {0x01}},        {false, 1, {0x02}},
+    {false, 2, {0x06}},        {false, 3, {0x04}},
+    {false, 4, {0x14}},        {false, 5, {0x0C}},
+    {false, 57, {0xE0, 0x02}}, {false, 300, {0x00, 0x69, 0x01}},
+    {true, 0, {0x01}},         {true, 1, {0x06}},
+    {true, -1, {0x02}},        {true, 2, {0x14}},
+    {true, -12, {0x30, 0x00}}, {true, 1000, {0x00, 0x7C, 0x11}},
 };
 
 TEST(LayoutEncoding, IntegersMatchTheWorkedExamples)

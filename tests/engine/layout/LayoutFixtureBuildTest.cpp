@@ -26,9 +26,9 @@
 #include "engine/scene/Sprite.h"
 
 using namespace engine;
+using layout_test::LayoutSet;
 using layout_test::RecordingLayer;
 using layout_test::RecordingLayerLoader;
-using layout_test::LayoutSet;
 using layout_test::RecordingOwner;
 using layout_test::SetFile;
 
@@ -74,20 +74,65 @@ struct SetValues {
     const char* scriptedCallback;
 };
 
-const SetValues kOwnValues = {&layout_test::ownLayouts(), {"ControlsScreen", "MenusScreen", "ScrollScreen", "Toolbar"},
-    "Sprites.ccbi", "Toolbar", Size(640, 56), "lblHeading", "kiloji.ttf", 28, "onClose:",
-    "Menus.ccbi", "MenusScreen", "lblPicked", {"onFirst:", "onSecond:", "onThird:"},
-    "Scrolling.ccbi", "ScrollScreen", Size(640, 480), Size(800, 600),
-    "Sprites.ccbi", 5, Size(120, 90), {10, 20, 12, 14}, 100, Color3B{200, 40, 90}, 30, 0.5f,
-    "Scripted.ccbi", "Enter", 3, "onStart"};
+const SetValues kOwnValues = {&layout_test::ownLayouts(),
+                              {"ControlsScreen", "MenusScreen", "ScrollScreen", "Toolbar"},
+                              "Sprites.ccbi",
+                              "Toolbar",
+                              Size(640, 56),
+                              "lblHeading",
+                              "kiloji.ttf",
+                              28,
+                              "onClose:",
+                              "Menus.ccbi",
+                              "MenusScreen",
+                              "lblPicked",
+                              {"onFirst:", "onSecond:", "onThird:"},
+                              "Scrolling.ccbi",
+                              "ScrollScreen",
+                              Size(640, 480),
+                              Size(800, 600),
+                              "Sprites.ccbi",
+                              5,
+                              Size(120, 90),
+                              {10, 20, 12, 14},
+                              100,
+                              Color3B{200, 40, 90},
+                              30,
+                              0.5f,
+                              "Scripted.ccbi",
+                              "Enter",
+                              3,
+                              "onStart"};
 
 const SetValues kSampleValues = {&layout_test::editorSamples(),
-    {"TestButtons", "TestMenus", "TestScrollViews", "TestHeader"},
-    "TestLabels.ccbi", "TestHeader", Size(640, 40), "lblTestTitle", "MarkerFelt-Wide", 24, "pressedBack:",
-    "TestMenus.ccbi", "TestMenus", "lblText", {"pressedA:", "pressedB:", "pressedC:"},
-    "TestScrollViews.ccbi", "TestScrollViews", Size(320, 960), Size(1024, 1024),
-    "TestSprites.ccbi", 6, Size(150, 120), {15, 32, 15, 15}, 127, Color3B{63, 255, 39}, -12, 0.76f,
-    "MainMenuScene.ccbi", "Intro", 7, "onPressedPlay"};
+                                 {"TestButtons", "TestMenus", "TestScrollViews", "TestHeader"},
+                                 "TestLabels.ccbi",
+                                 "TestHeader",
+                                 Size(640, 40),
+                                 "lblTestTitle",
+                                 "MarkerFelt-Wide",
+                                 24,
+                                 "pressedBack:",
+                                 "TestMenus.ccbi",
+                                 "TestMenus",
+                                 "lblText",
+                                 {"pressedA:", "pressedB:", "pressedC:"},
+                                 "TestScrollViews.ccbi",
+                                 "TestScrollViews",
+                                 Size(320, 960),
+                                 Size(1024, 1024),
+                                 "TestSprites.ccbi",
+                                 6,
+                                 Size(150, 120),
+                                 {15, 32, 15, 15},
+                                 127,
+                                 Color3B{63, 255, 39},
+                                 -12,
+                                 0.76f,
+                                 "MainMenuScene.ccbi",
+                                 "Intro",
+                                 7,
+                                 "onPressedPlay"};
 
 void PrintTo(const SetValues* values, std::ostream* out) { *out << values->set->name; }
 
@@ -133,7 +178,10 @@ protected:
         BuilderTest::TearDown();
     }
 
-    Node* build(const std::string& file, LayoutNodeBuilder& builder) { return builder.readNodeGraphFromFile(file, &owner); }
+    Node* build(const std::string& file, LayoutNodeBuilder& builder)
+    {
+        return builder.readNodeGraphFromFile(file, &owner);
+    }
 
     // The roots made for a custom class, in order of making.
     RecordingLayer* made(const std::string& className, size_t index = 0)
@@ -200,7 +248,8 @@ TEST_P(EveryFixture, BuildsWithEveryNameReachingItsTarget)
     check(file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, EveryFixture, ::testing::ValuesIn(layout_test::everyFile()), layout_test::setFileName);
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryFixture, ::testing::ValuesIn(layout_test::everyFile()),
+                         layout_test::setFileName);
 
 class SetBuildTest : public FixtureBuildTest, public ::testing::WithParamInterface<const SetValues*> {
 protected:
@@ -339,6 +388,8 @@ TEST_P(SetBuildTest, ScriptControlledFileHandsBackItsTimelines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SetBuildTest, ::testing::Values(&kOwnValues, &kSampleValues),
-    [](const ::testing::TestParamInfo<const SetValues*>& info) { return std::string(info.param->set->name); });
+                         [](const ::testing::TestParamInfo<const SetValues*>& info) {
+                             return std::string(info.param->set->name);
+                         });
 
 }  // namespace

@@ -39,10 +39,22 @@ const LayoutTarget kRoot = LayoutTarget::DocumentRoot;
 const LayoutTarget kOwner = LayoutTarget::Owner;
 
 const FixtureFacts kOwnFacts[] = {
-    {"Controls.ccbi", 5, false, 0, "ControlsScreen", {{kRoot, "lblStatus"}}, {{kRoot, "onControlEvent:"}},
-        {"Header.ccb"}},
-    {"Menus.ccbi", 5, false, 0, "MenusScreen", {{kRoot, "lblPicked"}},
-        {{kRoot, "onFirst:"}, {kRoot, "onSecond:"}, {kRoot, "onThird:"}}, {"Header.ccb"}},
+    {"Controls.ccbi",
+     5,
+     false,
+     0,
+     "ControlsScreen",
+     {{kRoot, "lblStatus"}},
+     {{kRoot, "onControlEvent:"}},
+     {"Header.ccb"}},
+    {"Menus.ccbi",
+     5,
+     false,
+     0,
+     "MenusScreen",
+     {{kRoot, "lblPicked"}},
+     {{kRoot, "onFirst:"}, {kRoot, "onSecond:"}, {kRoot, "onThird:"}},
+     {"Header.ccb"}},
     {"Sprites.ccbi", 5, false, 0, "CCLayer", {}, {}, {"Header.ccb"}},
     {"Scrolling.ccbi", 5, false, 0, "ScrollScreen", {}, {}, {"ScrollPage.ccb", "Header.ccb"}},
     {"ScrollPage.ccbi", 5, false, 0, "CCNode", {}, {}, {}},
@@ -51,17 +63,34 @@ const FixtureFacts kOwnFacts[] = {
 };
 
 const FixtureFacts kSampleFacts[] = {
-    {"TestButtons.ccbi", 5, false, 57, "TestButtons", {{kRoot, "lblText"}},
-        {{kRoot, "handleButton:event:"}}, {"TestHeader.ccb"}},
+    {"TestButtons.ccbi",
+     5,
+     false,
+     57,
+     "TestButtons",
+     {{kRoot, "lblText"}},
+     {{kRoot, "handleButton:event:"}},
+     {"TestHeader.ccb"}},
     {"TestLabels.ccbi", 5, false, 37, "CCLayer", {}, {}, {"TestHeader.ccb"}},
     {"TestSprites.ccbi", 5, false, 49, "CCLayer", {}, {}, {"TestHeader.ccb"}},
-    {"TestMenus.ccbi", 5, false, 46, "TestMenus", {{kRoot, "lblText"}},
-        {{kRoot, "pressedA:"}, {kRoot, "pressedB:"}, {kRoot, "pressedC:"}}, {"TestHeader.ccb"}},
-    {"TestScrollViews.ccbi", 5, false, 25, "TestScrollViews", {}, {},
-        {"TestScrollViewsContentA.ccb", "TestHeader.ccb"}},
+    {"TestMenus.ccbi",
+     5,
+     false,
+     46,
+     "TestMenus",
+     {{kRoot, "lblText"}},
+     {{kRoot, "pressedA:"}, {kRoot, "pressedB:"}, {kRoot, "pressedC:"}},
+     {"TestHeader.ccb"}},
+    {"TestScrollViews.ccbi",
+     5,
+     false,
+     25,
+     "TestScrollViews",
+     {},
+     {},
+     {"TestScrollViewsContentA.ccb", "TestHeader.ccb"}},
     {"TestScrollViewsContentA.ccbi", 5, false, 11, "CCNode", {}, {}, {}},
-    {"TestHeader.ccbi", 5, false, 37, "TestHeader", {{kOwner, "lblTestTitle"}},
-        {{kRoot, "pressedBack:"}}, {}},
+    {"TestHeader.ccbi", 5, false, 37, "TestHeader", {{kOwner, "lblTestTitle"}}, {{kRoot, "pressedBack:"}}, {}},
     {"MainMenuScene.ccbi", 4, true, 33, "CCLayer", {}, {{kRoot, "onPressedPlay"}}, {}},
 };
 
@@ -207,8 +236,7 @@ TEST(LayoutFixtures, ButtonsFileValues)
     EXPECT_EQ(ttf->value<LayoutFloatScale>("fontSize")->type, 1u);
 
     // The root's base class is in the cache but nothing refers to it.
-    EXPECT_NE(std::find(document->strings.begin(), document->strings.end(), "CCLayer"),
-        document->strings.end());
+    EXPECT_NE(std::find(document->strings.begin(), document->strings.end(), "CCLayer"), document->strings.end());
 }
 
 TEST(LayoutFixtures, SpritesAndHeaderValues)
@@ -318,8 +346,7 @@ TEST(LayoutFixtures, ScriptControlledFileHasControllersAndKeyframes)
     };
     walk(document->root);
     EXPECT_EQ(tracks, (std::set<std::string>{"Position position", "ScaleLock scale"}));
-    EXPECT_EQ(easings,
-        (std::set<LayoutEasing>{LayoutEasing::Linear, LayoutEasing::CubicOut, LayoutEasing::BounceOut}));
+    EXPECT_EQ(easings, (std::set<LayoutEasing>{LayoutEasing::Linear, LayoutEasing::CubicOut, LayoutEasing::BounceOut}));
     EXPECT_TRUE(cubicOptionTwo);
     const LayoutNodeRecord* item = findNode(document->root, "CCMenuItemImage");
     ASSERT_NE(item, nullptr);
@@ -358,12 +385,11 @@ TEST_P(EveryLayoutFile, AFreshStringCacheStillGivesTheSameDocument)
     // The fresh cache holds only what is used, "" first (every node uses it), each once.
     ASSERT_FALSE(reread->strings.empty());
     EXPECT_EQ(reread->strings[0], "");
-    EXPECT_EQ(std::set<std::string>(reread->strings.begin(), reread->strings.end()).size(),
-        reread->strings.size());
+    EXPECT_EQ(std::set<std::string>(reread->strings.begin(), reread->strings.end()).size(), reread->strings.size());
     EXPECT_LE(reread->strings.size(), document->strings.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayoutFile, ::testing::ValuesIn(layout_test::everyFile()),
-    layout_test::setFileName);
+                         layout_test::setFileName);
 
 }  // namespace

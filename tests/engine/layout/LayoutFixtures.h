@@ -16,8 +16,8 @@
 namespace layout_test {
 
 struct LayoutSet {
-    const char* name;        // names the set in parameterised tests
-    std::string folder;      // ends with '/'
+    const char* name;    // names the set in parameterised tests
+    std::string folder;  // ends with '/'
     std::vector<std::string> files;
     const char* absentReason;
     bool optional;  // absent: the test is skipped; otherwise it fails
@@ -29,21 +29,27 @@ struct LayoutSet {
 // Always present: a missing file is a build fault, reported by the test that reads it.
 inline const LayoutSet& ownLayouts()
 {
-    static const LayoutSet set = {"Own", std::string(OWN_LAYOUT_DIR) + "/",
-        {"Controls.ccbi", "Menus.ccbi", "Sprites.ccbi", "Scrolling.ccbi", "ScrollPage.ccbi", "Header.ccbi",
-            "Scripted.ccbi"},
-        "the layout files compiled from tests/engine/layout/layouts are missing: build the target "
-        "test_layouts", false};
+    static const LayoutSet set =
+        {"Own",
+         std::string(OWN_LAYOUT_DIR) + "/",
+         {"Controls.ccbi", "Menus.ccbi", "Sprites.ccbi", "Scrolling.ccbi", "ScrollPage.ccbi", "Header.ccbi",
+          "Scripted.ccbi"},
+         "the layout files compiled from tests/engine/layout/layouts are missing: build the target "
+         "test_layouts",
+         false};
     return set;
 }
 
 inline const LayoutSet& editorSamples()
 {
-    static const LayoutSet set = {"EditorSamples", std::string(PROJECT_SOURCE_DIR) + "/../shared/fixtures/layouts/",
-        {"TestButtons.ccbi", "TestLabels.ccbi", "TestSprites.ccbi", "TestMenus.ccbi", "TestScrollViews.ccbi",
-            "TestScrollViewsContentA.ccbi", "TestHeader.ccbi", "MainMenuScene.ccbi"},
-        "the layout editor's sample files are not beside the repository (../shared/fixtures/layouts); "
-        "the compatibility check with the editor is skipped", true};
+    static const LayoutSet set =
+        {"EditorSamples",
+         std::string(PROJECT_SOURCE_DIR) + "/../shared/fixtures/layouts/",
+         {"TestButtons.ccbi", "TestLabels.ccbi", "TestSprites.ccbi", "TestMenus.ccbi", "TestScrollViews.ccbi",
+          "TestScrollViewsContentA.ccbi", "TestHeader.ccbi", "MainMenuScene.ccbi"},
+         "the layout editor's sample files are not beside the repository (../shared/fixtures/layouts); "
+         "the compatibility check with the editor is skipped",
+         true};
     return set;
 }
 
@@ -91,10 +97,10 @@ inline std::string setFileName(const ::testing::TestParamInfo<SetFile>& info)
 
 // Ends the test, saying why, when the set's files are not there: skipped for the optional set,
 // failed for our own.
-#define REQUIRE_LAYOUT_SET(set)                                           \
-    do {                                                                  \
-        if (!(set).present()) {                                           \
-            if ((set).optional) GTEST_SKIP() << (set).absentReason;       \
-            FAIL() << (set).absentReason;                                 \
-        }                                                                 \
+#define REQUIRE_LAYOUT_SET(set)                                     \
+    do {                                                            \
+        if (!(set).present()) {                                     \
+            if ((set).optional) GTEST_SKIP() << (set).absentReason; \
+            FAIL() << (set).absentReason;                           \
+        }                                                           \
     } while (0)

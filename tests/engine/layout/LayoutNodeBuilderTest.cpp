@@ -26,7 +26,7 @@ using layout_test::RecordingOwner;
 namespace {
 
 std::string node(const std::string& cls, const std::string& properties, const std::string& children = "",
-    const std::string& extra = "")
+                 const std::string& extra = "")
 {
     std::string text = "{\"class\": \"" + cls + "\"" + extra + ", \"properties\": [" + properties + "]";
     if (!children.empty()) text += ", \"children\": [" + children + "]";
@@ -77,10 +77,12 @@ TEST_F(NodeBuilderTest, PositionsAndSizesResolveAgainstTheParent)
     std::string children;
     for (const Case& c : cases) {
         if (!children.empty()) children += ",";
-        children += node("CCNode", std::string("{\"name\": \"position\", \"type\": \"Position\", \"value\": ") + c.position +
-            "}, {\"name\": \"contentSize\", \"type\": \"Size\", \"value\": " + c.size + "}");
+        children += node("CCNode",
+                         std::string("{\"name\": \"position\", \"type\": \"Position\", \"value\": ") + c.position
+                             + "}, {\"name\": \"contentSize\", \"type\": \"Size\", \"value\": " + c.size + "}");
     }
-    const std::string root = node("CCNode", R"({"name": "contentSize", "type": "Size", "value": [200, 100, 0]})", children);
+    const std::string root =
+        node("CCNode", R"({"name": "contentSize", "type": "Size", "value": [200, 100, 0]})", children);
 
     LayoutNodeBuilder builder(library);
     builder.setResolutionScale(2);
@@ -175,8 +177,8 @@ TEST_F(NodeBuilderTest, ACustomClassIsMadeByTheLoaderRegisteredUnderItsName)
 TEST_F(NodeBuilderTest, AnUnknownClassStopsTheReadWithOneLineAndBindsNothing)
 {
     library->registerNodeLoader("Panel", RecordingLayerLoader::loader("Panel"));
-    const std::string json = document(node("Panel", "",
-        node("CCNode", "", "", member("owner", "spEarly")) + "," + node("CCWidget", "", "", "")));
+    const std::string json = document(
+        node("Panel", "", node("CCNode", "", "", member("owner", "spEarly")) + "," + node("CCWidget", "", "", "")));
     RecordingOwner owner;
     LogCapture log;
     EXPECT_EQ(build(json, &owner), nullptr);
@@ -191,10 +193,11 @@ TEST_F(NodeBuilderTest, AnUnknownClassStopsTheReadWithOneLineAndBindsNothing)
 TEST_F(NodeBuilderTest, MembersGoToTheOwnerOrTheDocumentRoot)
 {
     library->registerNodeLoader("Screen", RecordingLayerLoader::loader("Screen"));
-    const std::string json = document(node("Screen", "",
-        node("CCNode", R"({"name": "tag", "type": "Integer", "value": 1})", "", member("owner", "lblOwner")) + "," +
-        node("CCNode", R"({"name": "tag", "type": "Integer", "value": 2})", "", member("root", "lblRoot")) + "," +
-        node("CCNode", "", "", member("owner", "lblSecond"))));
+    const std::string json = document(
+        node("Screen", "",
+             node("CCNode", R"({"name": "tag", "type": "Integer", "value": 1})", "", member("owner", "lblOwner")) + ","
+                 + node("CCNode", R"({"name": "tag", "type": "Integer", "value": 2})", "", member("root", "lblRoot"))
+                 + "," + node("CCNode", "", "", member("owner", "lblSecond"))));
     RecordingOwner owner;
     owner.retain();
     LogCapture log;
@@ -224,8 +227,9 @@ TEST_F(NodeBuilderTest, TheDefaultBinderTakesWhatTheTargetRefuses)
         }
         std::vector<std::string> seen;
     } fallback;
-    const std::string json = document(node("CCNode", "",
-        node("CCNode", "", "", member("owner", "a")) + "," + node("CCNode", "", "", member("root", "b"))));
+    const std::string json = document(
+        node("CCNode", "",
+             node("CCNode", "", "", member("owner", "a")) + "," + node("CCNode", "", "", member("root", "b"))));
     LayoutNodeBuilder builder(library, &fallback);
     ASSERT_NE(builder.readNodeGraphFromData(compileSource(json), "x.ccbi", nullptr, Size(10, 10)), nullptr);
     // Without an owner the root stands in for it; the plain root is no binder.
@@ -236,8 +240,9 @@ TEST_F(NodeBuilderTest, LoadedNotificationsComeAfterEveryMemberIsBoundChildrenFi
 {
     library->registerNodeLoader("Screen", RecordingLayerLoader::loader("Screen"));
     library->registerNodeLoader("Inner", RecordingLayerLoader::loader("Inner"));
-    const std::string json = document(node("Screen", "",
-        node("Inner", "", "", member("root", "inner")) + "," + node("CCNode", "", "", member("root", "last"))));
+    const std::string json = document(
+        node("Screen", "",
+             node("Inner", "", "", member("root", "inner")) + "," + node("CCNode", "", "", member("root", "last"))));
     auto* root = dynamic_cast<RecordingLayer*>(build(json));
     ASSERT_NE(root, nullptr);
     auto* inner = dynamic_cast<RecordingLayer*>(root->members["inner"]);
@@ -253,7 +258,8 @@ TEST_F(NodeBuilderTest, CallbacksAreResolvedByTheirTarget)
     library->registerNodeLoader("Screen", RecordingLayerLoader::loader("Screen"));
     // A layer loader that hands its Block to the builder, as menu-item loaders do.
     struct BlockLoader : LayerLoader {
-        bool applyProperty(Node* node, Node* parent, const LayoutProperty& property, LayoutNodeBuilder& builder) override
+        bool applyProperty(Node* node, Node* parent, const LayoutProperty& property,
+                           LayoutNodeBuilder& builder) override
         {
             if (auto* block = property.get<LayoutBlock>()) {
                 handlers.push_back(builder.resolveMenuHandler(*block, property.offset));
@@ -266,11 +272,12 @@ TEST_F(NodeBuilderTest, CallbacksAreResolvedByTheirTarget)
     auto* blockLoader = new BlockLoader();
     library->registerNodeLoader("Item", blockLoader);
     blockLoader->release();
-    const std::string json = document(node("Screen", "",
-        node("Item", R"({"name": "block", "type": "Block", "value": ["pressedRoot:", "root"]})") + "," +
-        node("Item", R"({"name": "block", "type": "Block", "value": ["pressedOwner:", "owner"]})") + "," +
-        node("Item", R"({"name": "block", "type": "Block", "value": ["", "owner"]})") + "," +
-        node("Item", R"({"name": "block", "type": "Block", "value": ["unknownHandler:", "none"]})")));
+    const std::string json = document(
+        node("Screen", "",
+             node("Item", R"({"name": "block", "type": "Block", "value": ["pressedRoot:", "root"]})") + ","
+                 + node("Item", R"({"name": "block", "type": "Block", "value": ["pressedOwner:", "owner"]})") + ","
+                 + node("Item", R"({"name": "block", "type": "Block", "value": ["", "owner"]})") + ","
+                 + node("Item", R"({"name": "block", "type": "Block", "value": ["unknownHandler:", "none"]})")));
     RecordingOwner owner;
     owner.retain();
     auto* root = dynamic_cast<RecordingLayer*>(build(json, &owner));
@@ -305,15 +312,20 @@ TEST_F(SubFileTest, ASubFileRootTakesTheNodesPlaceWithItsOverrides)
 {
     library->registerNodeLoader("Header", RecordingLayerLoader::loader("Header"));
     library->registerNodeLoader("Screen", RecordingLayerLoader::loader("Screen"));
-    write("Header.ccbi", document(node("Header", R"(
+    write("Header.ccbi",
+          document(node("Header", R"(
             {"name": "contentSize", "type": "Size", "value": [100, 40, 3]},
             {"name": "anchorPoint", "type": "Point", "value": [0, 1]},
             {"name": "tag", "type": "Integer", "value": 5})",
-        node("CCNode", "", "", member("owner", "lblTitle")) + "," + node("CCNode", "", "", member("root", "headerPart")))));
-    write("Screen.ccbi", document(node("Screen", "", node("CCBFile", R"(
+                        node("CCNode", "", "", member("owner", "lblTitle")) + ","
+                            + node("CCNode", "", "", member("root", "headerPart")))));
+    write("Screen.ccbi",
+          document(node("Screen", "",
+                        node("CCBFile", R"(
             {"name": "position", "type": "Position", "value": [0, 0, 1]},
             {"name": "tag", "type": "Integer", "value": 9},
-            {"name": "ccbFile", "type": "CCBFile", "value": "Header.ccb"})", "", member("root", "header")))));
+            {"name": "ccbFile", "type": "CCBFile", "value": "Header.ccb"})",
+                             "", member("root", "header")))));
 
     RecordingOwner owner;
     owner.retain();
@@ -337,10 +349,12 @@ TEST_F(SubFileTest, ASubFileRootTakesTheNodesPlaceWithItsOverrides)
 
 TEST_F(SubFileTest, SubFilesThatLoopOrAreMissingFailTheRead)
 {
-    write("Loop.ccbi", document(node("CCNode", "", node("CCBFile",
-        R"({"name": "ccbFile", "type": "CCBFile", "value": "Loop.ccb"})"))));
-    write("Missing.ccbi", document(node("CCNode", "", node("CCBFile",
-        R"({"name": "ccbFile", "type": "CCBFile", "value": "Nowhere.ccb"})"))));
+    write("Loop.ccbi",
+          document(
+              node("CCNode", "", node("CCBFile", R"({"name": "ccbFile", "type": "CCBFile", "value": "Loop.ccb"})"))));
+    write("Missing.ccbi",
+          document(node("CCNode", "",
+                        node("CCBFile", R"({"name": "ccbFile", "type": "CCBFile", "value": "Nowhere.ccb"})"))));
     LayoutNodeBuilder builder(library);
     {
         LogCapture log;
@@ -371,8 +385,11 @@ TEST_F(NodeBuilderTest, TheAnimationManagerPlaysTheAutoPlayTimelineAndChains)
             {"time": 0, "value": [0, 0]}, {"time": 2, "value": [100, 50]}]}]},
         {"sequenceId": 1, "tracks": [{"name": "opacity", "type": "Byte", "keyframes": [
             {"time": 0.2, "value": 100}, {"time": 0.7, "value": 0}]}]}])";
-    const std::string json = document(node("CCNode", R"({"name": "contentSize", "type": "Size", "value": [100, 100, 1]})",
-        node("CCNode", R"({"name": "position", "type": "Position", "value": [10, 20, 4]})", "", animations)), head);
+    const std::string json =
+        document(node("CCNode", R"({"name": "contentSize", "type": "Size", "value": [100, 100, 1]})",
+                      node("CCNode", R"({"name": "position", "type": "Position", "value": [10, 20, 4]})", "",
+                           animations)),
+                 head);
 
     LayoutNodeBuilder builder(library);
     Node* root = builder.readNodeGraphFromData(compileSource(json), "anim.ccbi", nullptr, Size(640, 960));
@@ -417,14 +434,19 @@ TEST_F(NodeBuilderTest, PicturesComeThroughTheTextureCacheAndTimelinesSwitchThem
         ASSERT_NE(TextureCache::getInstance().addImage(image, key), nullptr);
     }
     const std::string head = R"("sequences": [{"id": 0, "name": "T", "duration": 1}], "autoPlaySequenceId": 0, )";
-    const std::string json = document(node("CCNode", "",
-        node("CCSprite", R"({"name": "displayFrame", "type": "SpriteFrame", "value": ["", "a.png"]})", "",
-            R"(, "animations": [{"sequenceId": 0, "tracks": [{"name": "displayFrame", "type": "SpriteFrame",
-                "keyframes": [{"time": 0, "value": ["", "a.png"]}, {"time": 0.5, "value": ["", "b.png"]}]}]}])") + "," +
-        node("CCScale9Sprite", R"({"name": "spriteFrame", "type": "SpriteFrame", "value": ["", "b.png"]},
+    const std::string json = document(
+        node("CCNode", "",
+             node("CCSprite", R"({"name": "displayFrame", "type": "SpriteFrame", "value": ["", "a.png"]})", "",
+                  R"(, "animations": [{"sequenceId": 0, "tracks": [{"name": "displayFrame", "type": "SpriteFrame",
+                "keyframes": [{"time": 0, "value": ["", "a.png"]}, {"time": 0.5, "value": ["", "b.png"]}]}]}])")
+                 + ","
+                 + node("CCScale9Sprite", R"({"name": "spriteFrame", "type": "SpriteFrame", "value": ["", "b.png"]},
             {"name": "preferedSize", "type": "Size", "value": [100, 60, 0]},
-            {"name": "insetLeft", "type": "Float", "value": 5})") + "," +
-        node("CCSprite", R"({"name": "displayFrame", "type": "SpriteFrame", "value": ["sheet.plist", "a.png"]})")), head);
+            {"name": "insetLeft", "type": "Float", "value": 5})")
+                 + ","
+                 + node("CCSprite",
+                        R"({"name": "displayFrame", "type": "SpriteFrame", "value": ["sheet.plist", "a.png"]})")),
+        head);
     LogCapture log;
     Node* root = build(json);
     ASSERT_NE(root, nullptr);

@@ -142,7 +142,8 @@ TEST(LayoutWriter, OlderVersionsRoundTripWhatTheyCanHold)
         document.root.className = "CCLayer";
         document.root.properties = nodeWithEveryType().properties;
         for (auto& property : document.root.properties) {
-            if (auto* position = std::get_if<LayoutPosition>(&property.value); position && version < 2) position->type = 0;
+            if (auto* position = std::get_if<LayoutPosition>(&property.value); position && version < 2)
+                position->type = 0;
             if (auto* size = std::get_if<LayoutSize>(&property.value); size && version < 2) size->type = 0;
             if (auto* scale = std::get_if<LayoutScale>(&property.value); scale && version < 2) scale->type = 0;
         }
@@ -175,30 +176,38 @@ TEST(LayoutWriter, RefusesWhatTheVersionOrFormatCannotHold)
     };
     const Case cases[] = {
         {"version 6", [](LayoutDocument& d) { d.version = 6; }, "version 6"},
-        {"sequences in version 2", [](LayoutDocument& d) { d.version = 2; d.root.children.clear(); d.root.customProperties.clear(); },
-            "sequences need version 3"},
+        {"sequences in version 2",
+         [](LayoutDocument& d) {
+             d.version = 2;
+             d.root.children.clear();
+             d.root.customProperties.clear();
+         },
+         "sequences need version 3"},
         {"sound keyframes in version 4", [](LayoutDocument& d) { d.version = 4; }, "need version 5"},
         {"script control in version 3",
-            [](LayoutDocument& d) { d.version = 3; d.jsControlled = true; d.sequences[0].callbacks.clear(); d.sequences[0].sounds.clear(); },
-            "version 4"},
-        {"jsController without script control", [](LayoutDocument& d) { d.root.jsController = "X"; },
-            "jsController"},
-        {"member name without target", [](LayoutDocument& d) { d.root.memberName = "lbl"; },
-            "without a member target"},
-        {"value of the wrong shape",
-            [](LayoutDocument& d) { d.root.children[0].properties[0].value = 1.0f; }, "does not match"},
+         [](LayoutDocument& d) {
+             d.version = 3;
+             d.jsControlled = true;
+             d.sequences[0].callbacks.clear();
+             d.sequences[0].sounds.clear();
+         },
+         "version 4"},
+        {"jsController without script control", [](LayoutDocument& d) { d.root.jsController = "X"; }, "jsController"},
+        {"member name without target", [](LayoutDocument& d) { d.root.memberName = "lbl"; }, "without a member target"},
+        {"value of the wrong shape", [](LayoutDocument& d) { d.root.children[0].properties[0].value = 1.0f; },
+         "does not match"},
         {"keyframe of the wrong shape",
-            [](LayoutDocument& d) { d.root.children[0].animations[0].properties[0].keyframes[0].value = 1.0f; },
-            "does not match"},
+         [](LayoutDocument& d) { d.root.children[0].animations[0].properties[0].keyframes[0].value = 1.0f; },
+         "does not match"},
         {"keyframes on a Float track",
-            [](LayoutDocument& d) { d.root.children[0].animations[0].properties[0].type = LayoutPropertyType::Float; },
-            "cannot have keyframes"},
+         [](LayoutDocument& d) { d.root.children[0].animations[0].properties[0].type = LayoutPropertyType::Float; },
+         "cannot have keyframes"},
         {"string over 65535 bytes",
-            [](LayoutDocument& d) { d.root.children[0].properties[11].value = std::string(70000, 'a'); },
-            "longer than 65535"},
+         [](LayoutDocument& d) { d.root.children[0].properties[11].value = std::string(70000, 'a'); },
+         "longer than 65535"},
         {"integer below the code's range",
-            [](LayoutDocument& d) { d.root.children[0].properties[6].value = std::numeric_limits<int32_t>::min(); },
-            "too small"},
+         [](LayoutDocument& d) { d.root.children[0].properties[6].value = std::numeric_limits<int32_t>::min(); },
+         "too small"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +230,7 @@ TEST(LayoutWriter, EarlyVersionThreeFilesWithOnePropertyCountAreRead)
     document.autoPlaySequenceId = 0;
     document.root.className = "CCLayer";
     document.root.properties = {{"tag", LayoutPropertyType::Integer, int32_t{5}},
-        {"visible", LayoutPropertyType::Check, true}};
+                                {"visible", LayoutPropertyType::Check, true}};
     document.root.children.resize(1);
     document.root.children[0].className = "CCSprite";
     std::vector<uint8_t> bytes;

@@ -118,9 +118,9 @@ TEST_F(HttpClientTest, ResponsesCarryStatusBodyAndErrorText)
         std::string error;  // a fragment of the error text; empty: no error text at all
     };
     const std::string refused = "http://127.0.0.1:" + std::to_string([] {
-        testsupport::LocalHttpServer gone;  // its port is closed again at once
-        return gone.port();
-    }());
+                                    testsupport::LocalHttpServer gone;  // its port is closed again at once
+                                    return gone.port();
+                                }());
     const Case cases[] = {
         {server_.url("/ok"), HttpRequest::kListBodyLimit, true, 200, "hello", ""},
         {server_.url("/missing"), HttpRequest::kListBodyLimit, false, 404, "", "HTTP status 404"},
@@ -130,8 +130,7 @@ TEST_F(HttpClientTest, ResponsesCarryStatusBodyAndErrorText)
         {"file:///etc/hostname", HttpRequest::kListBodyLimit, false, 0, "", "file"},
         {server_.url("/exact"), HttpRequest::kListBodyLimit, true, 200, mebibyte, ""},
         {server_.url("/big"), HttpRequest::kListBodyLimit, false, 200, "", "body larger than 1048576 bytes"},
-        {server_.url("/big-unsized"), HttpRequest::kListBodyLimit, false, 200, "",
-         "body larger than 1048576 bytes"},
+        {server_.url("/big-unsized"), HttpRequest::kListBodyLimit, false, 200, "", "body larger than 1048576 bytes"},
         {server_.url("/picture"), HttpRequest::kListBodyLimit, false, 200, "", "body larger than 1048576 bytes"},
         {server_.url("/picture"), HttpRequest::kImageBodyLimit, true, 200, std::string(3 << 20, 'p'), ""},
         {refused, HttpRequest::kListBodyLimit, false, 0, "", "onnect"},

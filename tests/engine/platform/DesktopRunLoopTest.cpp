@@ -114,11 +114,17 @@ TEST_F(DesktopRunLoopTest, MousePressesAreTouchesInDesignPointsAndEscapeOrBacksp
         began.push_back(touch->getLocation());
         return true;
     };
-    touches->onTouchEnded = [&ended](engine::Touch* touch, engine::EventTouch*) { ended.push_back(touch->getLocation()); };
+    touches->onTouchEnded = [&ended](engine::Touch* touch, engine::EventTouch*) {
+        ended.push_back(touch->getLocation());
+    };
     std::vector<int> pressed, released;
     auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyPressed = [&pressed](engine::KeyCode code, engine::Event*) { pressed.push_back(static_cast<int>(code)); };
-    keys->onKeyReleased = [&released](engine::KeyCode code, engine::Event*) { released.push_back(static_cast<int>(code)); };
+    keys->onKeyPressed = [&pressed](engine::KeyCode code, engine::Event*) {
+        pressed.push_back(static_cast<int>(code));
+    };
+    keys->onKeyReleased = [&released](engine::KeyCode code, engine::Event*) {
+        released.push_back(static_cast<int>(code));
+    };
     engine::EventDispatcher& dispatcher = Director::getInstance().getEventDispatcher();
     dispatcher.addEventListenerWithFixedPriority(touches, 1);
     dispatcher.addEventListenerWithFixedPriority(keys, 1);
@@ -156,7 +162,8 @@ TEST_F(DesktopRunLoopTest, RunStepsTheApplicationsFramesUntilItEndsAndSetsTheSea
     EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths(), (std::vector<std::string>{"first", "second"}));
     ASSERT_TRUE(loop_->launchApplication());
     ASSERT_NE(engine::DisplayView::getCurrent(), nullptr);
-    EXPECT_FLOAT_EQ(engine::DisplayView::getCurrent()->getFrameSize().width, float(loop_->getSurface().getDrawableWidth()));
+    EXPECT_FLOAT_EQ(engine::DisplayView::getCurrent()->getFrameSize().width,
+                    float(loop_->getSurface().getDrawableWidth()));
     loop_->run();
     EXPECT_EQ(application.frames, 5);
 }
@@ -201,8 +208,8 @@ TEST_F(DesktopRunLoopTest, AFrameIsDrawnOnlyWhenSomethingThatShowsChanged)
     engine::Texture* texture = engine::Texture::create(4, 4);
     engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
     engine::ProgressTimer* bar = engine::ProgressTimer::create(engine::Sprite::createWithTexture(texture));
-    for (engine::Node* node : {static_cast<engine::Node*>(layer), static_cast<engine::Node*>(sprite),
-                               static_cast<engine::Node*>(bar)})
+    for (engine::Node* node :
+         {static_cast<engine::Node*>(layer), static_cast<engine::Node*>(sprite), static_cast<engine::Node*>(bar)})
         scene->addChild(node);
     director.runWithScene(scene);
 
@@ -227,7 +234,11 @@ TEST_F(DesktopRunLoopTest, AFrameIsDrawnOnlyWhenSomethingThatShowsChanged)
         {"shown", [&] { sprite->setVisible(true); }, true},
         {"an opacity", [&] { layer->setOpacity(128); }, true},
         {"the same opacity", [&] { layer->setOpacity(128); }, false},
-        {"a colour", [&] { layer->setColor(engine::Color3B{1, 2, 3}); }, true},
+        {"a colour",
+         [&] {
+             layer->setColor(engine::Color3B{1, 2, 3});
+         },
+         true},
         {"a flip", [&] { sprite->setFlippedX(true); }, true},
         {"a texture's pixels", [&] { texture->updatePixels(0, 0, 1, 1, pixel); }, true},
         {"a bar's percentage", [&] { bar->setPercentage(40); }, true},

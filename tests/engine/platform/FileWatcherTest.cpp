@@ -19,8 +19,9 @@ TEST(FileWatcher, ChangesArriveOnTheEngineThreadWithoutScratchFiles)
     int wakes = 0;
     engine::EngineThreadQueue::getInstance().setWakeHandler([&wakes] { ++wakes; });
     std::vector<std::vector<std::string>> batches;
-    auto watcher = engine::FileWatcher::create({watched.path(), watched.path() + "/missing"},
-                                               [&batches](const std::vector<std::string>& paths) { batches.push_back(paths); });
+    auto watcher =
+        engine::FileWatcher::create({watched.path(), watched.path() + "/missing"},
+                                    [&batches](const std::vector<std::string>& paths) { batches.push_back(paths); });
     ASSERT_TRUE(watcher);
 
     other.write("elsewhere.txt", "x");
@@ -48,5 +49,6 @@ TEST(FileWatcher, ChangesArriveOnTheEngineThreadWithoutScratchFiles)
 
 TEST(FileWatcher, NoFolderToWatchGivesNoWatcher)
 {
-    EXPECT_FALSE(engine::FileWatcher::create({"/nonexistent-folder-for-the-watcher"}, [](const std::vector<std::string>&) {}));
+    EXPECT_FALSE(
+        engine::FileWatcher::create({"/nonexistent-folder-for-the-watcher"}, [](const std::vector<std::string>&) {}));
 }

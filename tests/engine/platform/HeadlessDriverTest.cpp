@@ -53,7 +53,8 @@ protected:
         options.headless = true;
         loop_ = engine::DesktopRunLoop::create(options);
         ASSERT_TRUE(loop_) << "no headless GL surface";
-        auto observed = std::make_unique<engine::ObservedAudioBackend>(std::make_unique<engine::RecordingAudioBackend>());
+        auto observed =
+            std::make_unique<engine::ObservedAudioBackend>(std::make_unique<engine::RecordingAudioBackend>());
         audio_ = observed.get();
         engine::AudioEngine::getInstance()->setBackend(std::move(observed));
         WallClock::setFixed(kStartClock);
@@ -102,14 +103,16 @@ protected:
     ControlButton* addButton(Node* parent, const std::string& name, const Vec2& centre, const std::string& title = "",
                              const std::string& id = "")
     {
-        ControlButton* button = title.empty() ? ControlButton::create() : ControlButton::create(title, "kiloji.ttf", 30);
+        ControlButton* button =
+            title.empty() ? ControlButton::create() : ControlButton::create(title, "kiloji.ttf", 30);
         button->setPreferredSize(engine::Size(200, 80));
         button->setContentSize(engine::Size(200, 80));
         button->setAnchorPoint(Vec2(0.5f, 0.5f));
         button->setPosition(centre);
         button->setLayoutCallbackName(name);
         button->addTargetWithActionForControlEvent(
-            button, [this, tapId = id.empty() ? name : id](engine::Ref*, ControlButton::EventType) { taps_.push_back(tapId); },
+            button,
+            [this, tapId = id.empty() ? name : id](engine::Ref*, ControlButton::EventType) { taps_.push_back(tapId); },
             ControlButton::EventType::TouchUpInside);
         parent->addChild(button);
         return button;
@@ -272,12 +275,14 @@ TEST_F(HeadlessDriverTest, DragScrollsAScrollViewAndDumpReportsItsOffsetAndSizes
         const size_t start = dump.find("\"scrollViews\":");
         return dump.substr(start, dump.find("]}]", start) + 3 - start);
     };
-    EXPECT_EQ(views(out[0]), "\"scrollViews\":[{\"origin\":[100,200],\"view\":[300,400],\"content\":[300,1000],"
-                             "\"offset\":[0,-600]}]");
+    EXPECT_EQ(views(out[0]),
+              "\"scrollViews\":[{\"origin\":[100,200],\"view\":[300,400],\"content\":[300,1000],"
+              "\"offset\":[0,-600]}]");
     // Dragged 250 points up: the content followed the finger, then runs on after the release
     // and slows down, and never beyond the end of its range.
-    EXPECT_EQ(views(out[1]), "\"scrollViews\":[{\"origin\":[100,200],\"view\":[300,400],\"content\":[300,1000],"
-                             "\"offset\":[0,-350]}]");
+    EXPECT_EQ(views(out[1]),
+              "\"scrollViews\":[{\"origin\":[100,200],\"view\":[300,400],\"content\":[300,1000],"
+              "\"offset\":[0,-350]}]");
     const std::string settled = views(out[2]);
     const float offset = std::stof(settled.substr(settled.find("\"offset\":[0,") + 12));
     EXPECT_GT(offset, -350) << settled;
@@ -297,13 +302,10 @@ TEST_F(HeadlessDriverTest, WaitFramesAndClockMoveFramesAndTheWallClockAsTheirTab
         time_t clock;
     };
     const Case cases[] = {
-        {"wait 1.5", 90, kStartClock + 1},        // the clock moves after the 60th frame only
-        {"wait 2", 120, kStartClock + 3},
-        {"wait 0.01", 1, kStartClock + 3},        // round(0.6) frames
-        {"wait 0", 0, kStartClock + 3},
-        {"frames 150", 150, kStartClock + 3},     // frames never move the clock
-        {"clock 5000", 0, 5000},
-        {"clock +42", 0, 5042},
+        {"wait 1.5", 90, kStartClock + 1},  // the clock moves after the 60th frame only
+        {"wait 2", 120, kStartClock + 3},  {"wait 0.01", 1, kStartClock + 3},     // round(0.6) frames
+        {"wait 0", 0, kStartClock + 3},    {"frames 150", 150, kStartClock + 3},  // frames never move the clock
+        {"clock 5000", 0, 5000},           {"clock +42", 0, 5042},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -313,8 +315,8 @@ TEST_F(HeadlessDriverTest, WaitFramesAndClockMoveFramesAndTheWallClockAsTheirTab
         EXPECT_EQ(WallClock::now(), c.clock);
     }
 
-    const char* malformed[] = {"wait", "wait -1", "wait x", "frames 1.5", "frames -3", "clock", "clock +",
-                               "clock -4", "clock 12abc", "frames 1 2", "jump 3"};
+    const char* malformed[] = {"wait",    "wait -1",  "wait x",      "frames 1.5", "frames -3", "clock",
+                               "clock +", "clock -4", "clock 12abc", "frames 1 2", "jump 3"};
     for (const char* line : malformed) {
         SCOPED_TRACE(line);
         frames = 0;

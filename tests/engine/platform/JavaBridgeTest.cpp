@@ -61,8 +61,8 @@ TEST_F(JavaBridgeTest, WithoutVirtualMachineNothingIsCalled)
     EXPECT_FALSE(callGc());
     char buffer[4] = {'k', 'e', 'e', 'p'};
     size_t copied = 99;
-    EXPECT_FALSE(JavaBridge::callStaticBytes("java/lang/System", "lineSeparator", "()[B", buffer,
-                                             sizeof buffer, &copied));
+    EXPECT_FALSE(
+        JavaBridge::callStaticBytes("java/lang/System", "lineSeparator", "()[B", buffer, sizeof buffer, &copied));
     EXPECT_EQ(copied, 0u);
     EXPECT_EQ(std::memcmp(buffer, "keep", 4), 0);
 }
@@ -76,8 +76,7 @@ struct MissingTarget {
     }
 };
 
-class JavaBridgeMissingTest : public JavaBridgeTest,
-                              public ::testing::WithParamInterface<MissingTarget> {};
+class JavaBridgeMissingTest : public JavaBridgeTest, public ::testing::WithParamInterface<MissingTarget> {};
 
 TEST_P(JavaBridgeMissingTest, FailsQuietlyAndLeavesNoExceptionPending)
 {
@@ -91,13 +90,11 @@ TEST_P(JavaBridgeMissingTest, FailsQuietlyAndLeavesNoExceptionPending)
     EXPECT_FALSE(env_->ExceptionCheck());
     EXPECT_FALSE(JavaBridge::callStaticVoid(target.className, target.method, "(I)V", 7));
     EXPECT_FALSE(env_->ExceptionCheck());
-    EXPECT_FALSE(JavaBridge::callStaticVoid(target.className, target.method,
-                                            "(Ljava/lang/String;)V", "text"));
+    EXPECT_FALSE(JavaBridge::callStaticVoid(target.className, target.method, "(Ljava/lang/String;)V", "text"));
     EXPECT_FALSE(env_->ExceptionCheck());
     EXPECT_FALSE(JavaBridge::callStaticVoid(target.className, target.method, "([B)V", bytes, 2));
     EXPECT_FALSE(env_->ExceptionCheck());
-    EXPECT_FALSE(JavaBridge::callStaticBytes(target.className, target.method, "()[B", buffer,
-                                             sizeof buffer, &copied));
+    EXPECT_FALSE(JavaBridge::callStaticBytes(target.className, target.method, "()[B", buffer, sizeof buffer, &copied));
     EXPECT_FALSE(env_->ExceptionCheck());
     EXPECT_EQ(copied, 0u);
     EXPECT_EQ(std::memcmp(buffer, "keep", 4), 0);
@@ -117,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Lookups, JavaBridgeMissingTest,
 TEST_F(JavaBridgeTest, HostMethodThatThrowsCountsAsCalledAndItsExceptionIsCleared)
 {
     engine::LogCapture log;
-    EXPECT_TRUE(JavaBridge::callStaticVoid("java/lang/System", "loadLibrary",
-                                           "(Ljava/lang/String;)V", "no-such-library-anywhere"));
+    EXPECT_TRUE(JavaBridge::callStaticVoid("java/lang/System", "loadLibrary", "(Ljava/lang/String;)V",
+                                           "no-such-library-anywhere"));
     EXPECT_FALSE(env_->ExceptionCheck());
     EXPECT_TRUE(log.contains("java/lang/System.loadLibrary threw")) << log.lines().size();
     EXPECT_TRUE(callGc());

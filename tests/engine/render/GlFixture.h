@@ -31,8 +31,8 @@ inline std::ostream& operator<<(std::ostream& out, const Rgba& c)
 inline ::testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tolerance = 1)
 {
     auto close = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
-    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b) &&
-        close(actual.a, expected.a))
+    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b)
+        && close(actual.a, expected.a))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " is not within " << tolerance << " of " << expected;
 }
@@ -89,8 +89,8 @@ protected:
     {
         float width = texture ? float(texture->getPixelsWide()) : 1;
         float height = texture ? float(texture->getPixelsHigh()) : 1;
-        return engine::makeQuad(rect, engine::AffineTransform::identity(), color,
-                                engine::Rect(0, 0, width, height), width, height);
+        return engine::makeQuad(rect, engine::AffineTransform::identity(), color, engine::Rect(0, 0, width, height),
+                                width, height);
     }
     void addQuad(const engine::Rect& rect, engine::Texture* texture, engine::Color4B color = {255, 255, 255, 255},
                  const engine::BlendFunc& blend = engine::blend::premultiplied)

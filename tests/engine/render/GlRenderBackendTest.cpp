@@ -84,22 +84,31 @@ TEST_F(GlRenderBackendTest, OpacityAndBlendFunctionsGiveTheExpectedColour)
 {
     struct Case {
         const char* name;
-        Rgba texel;  // straight alpha, as decoded
+        Rgba texel;      // straight alpha, as decoded
         Color4B vertex;  // premultiplied
         engine::BlendFunc blend;
         Rgba expected;  // over opaque blue
     };
     const Case cases[] = {
-        {"opaque red at half opacity", kRed, engine::premultipliedColor({255, 255, 255}, 128),
-         engine::blend::premultiplied, {128, 0, 127, 255}},
-        {"half transparent red texel", {255, 0, 0, 128}, {255, 255, 255, 255}, engine::blend::premultiplied,
+        {"opaque red at half opacity",
+         kRed,
+         engine::premultipliedColor({255, 255, 255}, 128),
+         engine::blend::premultiplied,
+         {128, 0, 127, 255}},
+        {"half transparent red texel",
+         {255, 0, 0, 128},
+         {255, 255, 255, 255},
+         engine::blend::premultiplied,
          {128, 0, 127, 255}},
         {"tinted green by the vertex colour", kWhite, engine::premultipliedColor({0, 255, 0}, 255),
          engine::blend::premultiplied, kGreen},
         {"fully transparent", kRed, engine::premultipliedColor({255, 255, 255}, 0), engine::blend::premultiplied,
          kBlue},
         {"additive", kRed, {255, 255, 255, 255}, engine::blend::additive, {255, 0, 255, 255}},
-        {"opaque replaces, alpha included", {255, 0, 0, 128}, {255, 255, 255, 255}, engine::blend::opaque,
+        {"opaque replaces, alpha included",
+         {255, 0, 0, 128},
+         {255, 255, 255, 255},
+         engine::blend::opaque,
          {128, 0, 0, 128}},
     };
     for (const Case& c : cases) {
@@ -227,8 +236,9 @@ TEST_F(GlRenderBackendTest, ShaderProgramsComeFromTheProgramFileOnceKept)
     engine::Texture* red = solidTexture(2, 2, kRed);
     // A fresh back end on the fixture's context, drawing both kinds of texture.
     auto draw = [&](const std::string& file, size_t& fromStore) {
-        renderer_ = std::make_unique<engine::Renderer>(
-            engine::GlRenderBackend::create(engine::Size(640, 960), 640, 960, file, engine::SdlGlSurface::getProcAddress));
+        renderer_ =
+            std::make_unique<engine::Renderer>(engine::GlRenderBackend::create(engine::Size(640, 960), 640, 960, file,
+                                                                               engine::SdlGlSurface::getProcAddress));
         backend_ = static_cast<engine::GlRenderBackend*>(&renderer_->getBackend());
         addClear({0, 0, 0, 1});
         addQuad(Rect(0, 0, 32, 32), red);
@@ -442,7 +452,7 @@ TEST_F(GlRenderBackendTest, ReadImageGivesTopRowFirstWithStraightAlpha)
     ASSERT_EQ(image.getHeight(), 2);
     const auto& p = image.getPixels();
     EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {255, 0, 0, 128}));  // top-left: y = 1
-    EXPECT_EQ((Rgba{p[8], p[9], p[10], p[11]}), kClear);              // bottom-left
+    EXPECT_EQ((Rgba{p[8], p[9], p[10], p[11]}), kClear);            // bottom-left
     EXPECT_TRUE(backend_->readImage(0, 0, 0, 5).isEmpty());
 
     // As a screenshot file, decoded again.
@@ -467,11 +477,11 @@ TEST_F(GlRenderBackendTest, TextFromTheSharedAtlasInksOnlyInsideItsBox)
     for (size_t label = 0; label < labels.size(); ++label) {
         for (const engine::PlacedGlyph& glyph : labels[label].placeGlyphs()) {
             if (!glyph.texture) continue;
-            engine::Quad q = engine::makeQuad(Rect(glyph.position, glyph.size),
-                                              engine::AffineTransform::translation(origins[label].x, origins[label].y),
-                                              {255, 255, 255, 255}, glyph.textureRect,
-                                              float(glyph.texture->getPixelsWide()),
-                                              float(glyph.texture->getPixelsHigh()));
+            engine::Quad q =
+                engine::makeQuad(Rect(glyph.position, glyph.size),
+                                 engine::AffineTransform::translation(origins[label].x, origins[label].y),
+                                 {255, 255, 255, 255}, glyph.textureRect, float(glyph.texture->getPixelsWide()),
+                                 float(glyph.texture->getPixelsHigh()));
             renderer_->addQuads(glyph.texture, &q, 1);
         }
     }
@@ -493,8 +503,8 @@ TEST_F(GlRenderBackendTest, TextFromTheSharedAtlasInksOnlyInsideItsBox)
                 const uint8_t* p = &pixels[(size_t(row) * size_t(width) + size_t(column)) * 4];
                 if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
                 int x = left + column, y = bottom + height - 1 - row;
-                bool inBox = x >= origins[label].x && x < origins[label].x + box.width && y >= origins[label].y &&
-                             y < origins[label].y + box.height;
+                bool inBox = x >= origins[label].x && x < origins[label].x + box.width && y >= origins[label].y
+                    && y < origins[label].y + box.height;
                 ++(inBox ? inked : inkedOutside);
             }
         }

@@ -87,7 +87,7 @@ TEST_F(GlyphAtlasTest, EveryLabelSharesOneEntryPerFaceSizeAndGlyph)
     TextLayout first;
     TextLayout second;
     TextLayout larger;
-    ASSERT_TRUE(first.layout("\xe7\x8c\xab", "kiloji.ttf", 36));                          // "猫"
+    ASSERT_TRUE(first.layout("\xe7\x8c\xab", "kiloji.ttf", 36));                        // "猫"
     ASSERT_TRUE(second.layout("\xe5\x90\xbe\xe7\x8c\xab", "another-missing.ttf", 36));  // "吾猫"
     ASSERT_TRUE(larger.layout("\xe7\x8c\xab", "kiloji.ttf", 48));
     // Laying out measures only; bitmaps are made when the glyphs are first placed.
@@ -130,8 +130,8 @@ TEST_F(GlyphAtlasTest, FullPagesOpenNewOnesWithoutOverlap)
         for (size_t j = i + 1; j < glyphs.size(); ++j) {
             if (glyphs[j].texture != glyphs[i].texture || glyphs[j].glyphIndex == glyphs[i].glyphIndex) continue;
             const engine::Rect& s = glyphs[j].textureRect;
-            bool apart = r.getMaxX() <= s.getMinX() || s.getMaxX() <= r.getMinX() || r.getMaxY() <= s.getMinY() ||
-                         s.getMaxY() <= r.getMinY();
+            bool apart = r.getMaxX() <= s.getMinX() || s.getMaxX() <= r.getMinX() || r.getMaxY() <= s.getMinY()
+                || s.getMaxY() <= r.getMinY();
             EXPECT_TRUE(apart) << i << " and " << j;
         }
     }

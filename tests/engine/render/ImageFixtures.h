@@ -56,7 +56,8 @@ inline std::vector<unsigned char> encodeJpeg(int width, int height, const std::v
     jpeg_set_quality(&info, 100, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(info.next_scanline) * size_t(width) * size_t(components));
+        JSAMPROW row =
+            const_cast<JSAMPROW>(samples.data() + size_t(info.next_scanline) * size_t(width) * size_t(components));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

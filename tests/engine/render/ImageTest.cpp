@@ -45,8 +45,7 @@ std::vector<unsigned char> pngClaimingSize(uint32_t width, uint32_t height)
 TEST(ImageDecoding, PngKeepsEveryPixelAndStraightAlpha)
 {
     std::vector<uint8_t> pixels = {
-        255, 0,   0,   255, 0,  255, 0,  128, 0,   0,   255, 0,
-        10,  20,  30,  40,  50, 60,  70, 80,  200, 210, 220, 230,
+        255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40, 50, 60, 70, 80, 200, 210, 220, 230,
     };
     std::vector<unsigned char> png = fixtures::encodePng(3, 2, pixels);
     Image image;
@@ -76,8 +75,7 @@ TEST(ImageDecoding, JpegBecomesOpaqueRgbaForColourAndGrey)
         ASSERT_EQ(image.getHeight(), 8);
         const std::vector<uint8_t>& out = image.getPixels();
         ASSERT_EQ(out.size(), 16u * 8u * 4u);
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_NEAR(int(out[i]), int(c.expected[i % 4]), 3) << "byte " << i;
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(int(out[i]), int(c.expected[i % 4]), 3) << "byte " << i;
     }
 }
 

@@ -14,8 +14,8 @@ class ReferenceFont {
 public:
     ReferenceFont(const std::string& path, int pixelSize)
     {
-        if (FT_Init_FreeType(&library_) != 0 || FT_New_Face(library_, path.c_str(), 0, &face_) != 0 ||
-            FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixelSize)) != 0)
+        if (FT_Init_FreeType(&library_) != 0 || FT_New_Face(library_, path.c_str(), 0, &face_) != 0
+            || FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixelSize)) != 0)
             std::abort();
     }
     ~ReferenceFont()

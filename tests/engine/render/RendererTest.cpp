@@ -140,12 +140,12 @@ TEST_F(RendererTest, TextScaleIsTheLargerViewScaleRoundedUpToASixteenth)
     const struct {
         float scaleX, scaleY, textScale;
     } cases[] = {
-        {1, 1, 1},                       // 640 x 960 on 640 x 960
-        {1080.0f / 640, 2, 2},           // 1080 x 1920
+        {1, 1, 1},                        // 640 x 960 on 640 x 960
+        {1080.0f / 640, 2, 2},            // 1080 x 1920
         {2.25f, 2560.0f / 960, 2.6875f},  // 1440 x 2560
-        {2, 2, 2},                       // 1280 x 1920
-        {0.5f, 0.5f, 0.5f},              // a small window
-        {0, 0, 0.5f},                    // a minimised window: no pixels, the scale stays
+        {2, 2, 2},                        // 1280 x 1920
+        {0.5f, 0.5f, 0.5f},               // a small window
+        {0, 0, 0.5f},                     // a minimised window: no pixels, the scale stays
         {std::nanf(""), 3, 0.5f},
     };
     for (const auto& c : cases) {

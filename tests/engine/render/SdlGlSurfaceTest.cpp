@@ -28,8 +28,8 @@ TEST_F(SdlGlSurfaceTest, WindowPositionsMapOntoTheStretchedDesignSpace)
         float x, y;          // window: origin top left, y down
         engine::Vec2 point;  // design: origin bottom left, y up
     };
-    for (const Case& c : {Case{0, 0, {0, 960}}, Case{320, 1200, {640, 0}}, Case{80, 300, {160, 720}},
-                          Case{160, 600, {320, 480}}}) {
+    for (const Case& c :
+         {Case{0, 0, {0, 960}}, Case{320, 1200, {640, 0}}, Case{80, 300, {160, 720}}, Case{160, 600, {320, 480}}}) {
         engine::Vec2 point = surface_->windowToDesign(c.x, c.y, design);
         EXPECT_FLOAT_EQ(point.x, c.point.x) << c.x << ", " << c.y;
         EXPECT_FLOAT_EQ(point.y, c.point.y) << c.x << ", " << c.y;

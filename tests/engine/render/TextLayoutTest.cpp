@@ -61,8 +61,8 @@ protected:
         ASSERT_FALSE(fallbackPath_.empty()) << "IPA Gothic (fonts-ipafont-gothic) is not installed";
     }
 
-    TextLayout layout(const std::u32string& text, Size dimensions = Size(),
-                      TextHAlignment h = TextHAlignment::Left, TextVAlignment v = TextVAlignment::Top)
+    TextLayout layout(const std::u32string& text, Size dimensions = Size(), TextHAlignment h = TextHAlignment::Left,
+                      TextVAlignment v = TextVAlignment::Top)
     {
         TextLayout result;
         EXPECT_TRUE(result.layout(toUtf8(text), "kiloji.ttf", 36, dimensions, h, v));
@@ -168,12 +168,8 @@ TEST_F(TextLayoutTest, LineFeedsStartNewLines)
         std::vector<size_t> glyphsPerLine;
     };
     const Case cases[] = {
-        {U"あいう\nえお", {3, 2}},
-        {U"あ\n\nい", {1, 0, 1}},
-        {U"あい\r\nう", {2, 1}},
-        {U"あいう\n", {3, 0}},
-        {U"\n", {0, 0}},
-        {U"", {}},
+        {U"あいう\nえお", {3, 2}}, {U"あ\n\nい", {1, 0, 1}}, {U"あい\r\nう", {2, 1}},
+        {U"あいう\n", {3, 0}},     {U"\n", {0, 0}},          {U"", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.text));
@@ -336,13 +332,20 @@ TEST_F(TextLayoutTest, DamagedUtf8AndControlCharactersStillLayOut)
         std::vector<char32_t> shown;
     };
     const Case cases[] = {
-        {"a\xff\xe3\x81" "b", {U'a', 0xfffd, 0xfffd, 0xfffd, U'b'}},
+        {"a\xff\xe3\x81"
+         "b",
+         {U'a', 0xfffd, 0xfffd, 0xfffd, U'b'}},
         {"\xc0\xaf", {0xfffd, 0xfffd}},  // overlong "/"
         {"a\tb", {U'a', U' ', U'b'}},
-        {"\xef\xbb\xbf" "a\x01" "b\x7f", {U'a', U'b'}},
+        {"\xef\xbb\xbf"
+         "a\x01"
+         "b\x7f",
+         {U'a', U'b'}},
         // The noncharacter U+FFFF: Debian's line-break library takes it for its end of text and
         // aborts, so it is shown as a replacement character.
-        {"a\xef\xbf\xbf" "b", {U'a', 0xfffd, U'b'}},
+        {"a\xef\xbf\xbf"
+         "b",
+         {U'a', 0xfffd, U'b'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -45,7 +45,9 @@ public:
 
 private:
     JournalScene(const std::string& name, std::vector<std::string>* journal, bool* destroyed)
-        : name_(name), journal_(journal), destroyed_(destroyed)
+        : name_(name),
+          journal_(journal),
+          destroyed_(destroyed)
     {
     }
     std::string name_;
@@ -112,8 +114,8 @@ TEST_F(DirectorTest, ASceneReplacedFromATimerStaysAliveUntilTheCallbackReturns)
         [&](float) {
             newScene = JournalScene::create("new", &journal_, &newDestroyed);
             director().replaceScene(newScene);
-            stillRunningInCallback = !oldDestroyed && oldScene->isRunning() && node->isRunning() &&
-                                     director().getRunningScene() == oldScene;
+            stillRunningInCallback =
+                !oldDestroyed && oldScene->isRunning() && node->isRunning() && director().getRunningScene() == oldScene;
         },
         0.1f, "switch");
     step(kFrame, 6);
@@ -238,11 +240,11 @@ TEST_F(RuntimeTest, SecondsUntilTheNextStepFollowTimersActionsUpdatesAndPostedWo
     Node* busy = addNode();
     const Case nowCases[] = {
         {"a frame update", [busy] { busy->scheduleUpdate(); }, [busy] { busy->unscheduleUpdate(); }},
-        {"an every-frame timer", [busy] { busy->schedule([](float) {}, "each"); }, [busy] { busy->unschedule("each"); }},
+        {"an every-frame timer", [busy] { busy->schedule([](float) {}, "each"); },
+         [busy] { busy->unschedule("each"); }},
         {"a running action", [busy] { busy->runAction(engine::MoveBy::create(1, engine::Vec2(5, 0))); },
          [busy] { busy->stopAllActions(); }},
-        {"a scene change", [] { Director::getInstance().replaceScene(Scene::create()); },
-         [] { step(kFrame); }},
+        {"a scene change", [] { Director::getInstance().replaceScene(Scene::create()); }, [] { step(kFrame); }},
         {"posted work", [] { engine::EngineThreadQueue::getInstance().post([] {}); }, [] { step(kFrame); }},
     };
     for (const Case& c : nowCases) {

@@ -26,13 +26,14 @@ protected:
 
     // A listener that journals every phase under `name`; it claims a touch when `claims` says so
     // (for a node: when the touch is inside the node's content).
-    EventListenerTouchOneByOne* journalListener(const std::string& name, Node* node, bool swallow, bool claimAll = false)
+    EventListenerTouchOneByOne* journalListener(const std::string& name, Node* node, bool swallow,
+                                                bool claimAll = false)
     {
         auto* listener = EventListenerTouchOneByOne::create();
         listener->setSwallowTouches(swallow);
         listener->onTouchBegan = [this, name, node, claimAll](Touch* touch, engine::EventTouch*) {
-            bool inside = claimAll || !node ||
-                          Rect(Vec2(), node->getContentSize()).containsPoint(node->convertTouchToNodeSpace(touch));
+            bool inside = claimAll || !node
+                || Rect(Vec2(), node->getContentSize()).containsPoint(node->convertTouchToNodeSpace(touch));
             journal_.push_back(name + (inside ? " began" : " passed"));
             return inside;
         };
@@ -105,9 +106,9 @@ TEST_F(EventDispatcherTest, PriorityBandsAndDrawingOrderDecideWhoHearsFirst)
     dispatcher().addEventListenerWithFixedPriority(journalListener("fixed +1", nullptr, false), 1);
 
     dispatcher().dispatchTouchBegan(0, Vec2(5, 5));
-    EXPECT_EQ(journal_, (std::vector<std::string>{"fixed -5 then +1 began", "fixed -1 began", "front child began",
-                                                  "front began", "back began", "behind back began", "fixed +1 began",
-                                                  "fixed +3 began"}));
+    EXPECT_EQ(journal_,
+              (std::vector<std::string>{"fixed -5 then +1 began", "fixed -1 began", "front child began", "front began",
+                                        "back began", "behind back began", "fixed +1 began", "fixed +3 began"}));
     dispatcher().dispatchTouchCancelled(0, Vec2(5, 5));
 
     journal_.clear();
@@ -132,8 +133,9 @@ TEST_F(EventDispatcherTest, OnlyTheClaimingListenersFollowATouchAndSwallowingSto
     dispatcher().dispatchTouchBegan(0, Vec2(50, 50));
     dispatcher().dispatchTouchMoved(0, Vec2(60, 50));
     dispatcher().dispatchTouchEnded(0, Vec2(60, 50));
-    EXPECT_EQ(journal_, (std::vector<std::string>{"refuses passed", "shares began", "swallows began", "shares moved",
-                                                  "swallows moved", "shares ended", "swallows ended"}));
+    EXPECT_EQ(journal_,
+              (std::vector<std::string>{"refuses passed", "shares began", "swallows began", "shares moved",
+                                        "swallows moved", "shares ended", "swallows ended"}));
 }
 
 TEST_F(EventDispatcherTest, ListenersOfNodesThatAreNotRunningAreSkipped)

@@ -35,7 +35,8 @@ TEST_F(SchedulerTest, FrameUpdatesRunEveryFrameInPriorityOrder)
         node->scheduleUpdateWithPriority(priority);
     }
     step(kFrame, 2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "zero a", "zero b", "late", "first", "zero a", "zero b", "late"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"first", "zero a", "zero b", "late", "first", "zero a", "zero b", "late"}));
 }
 
 TEST_F(SchedulerTest, TimersFireByIntervalRepeatAndDelay)
@@ -127,7 +128,12 @@ TEST_F(SchedulerTest, TimersOfANodeThatIsNotRunningWaitUntilItRuns)
     node->retain();
     int calls = 0;
     float received = 0;
-    node->scheduleOnce([&](float delay) { ++calls; received = delay; }, 0.5f, "start");
+    node->scheduleOnce(
+        [&](float delay) {
+            ++calls;
+            received = delay;
+        },
+        0.5f, "start");
     int updates = 0;
     struct Counting : Node {
         int* updates;

@@ -56,7 +56,10 @@ protected:
     void listen(ControlButton* button, const std::string& name, unsigned mask)
     {
         button->addTargetWithActionForControlEvents(
-            nullptr, [this, name](engine::Ref*, Event event) { journal_.push_back(name + " " + std::to_string(Control::bit(event))); },
+            nullptr,
+            [this, name](engine::Ref*, Event event) {
+                journal_.push_back(name + " " + std::to_string(Control::bit(event)));
+            },
             mask);
     }
     static void tap(const Vec2& down, const Vec2& up)

@@ -73,8 +73,8 @@ protected:
 TEST_F(LabelTest, SizeComesFromTheRealFontAndWrappingAddsLines)
 {
     Label* unwrapped = Label::create(kParagraph, "kiloji.ttf", 36);
-    Label* wrapped = Label::create(kParagraph, "kiloji.ttf", 36, Size(540, 0), TextHAlignment::Left,
-                                   TextVAlignment::Top);
+    Label* wrapped =
+        Label::create(kParagraph, "kiloji.ttf", 36, Size(540, 0), TextHAlignment::Left, TextVAlignment::Top);
 
     TextLayout reference;
     ASSERT_TRUE(reference.layout(kParagraph, "kiloji.ttf", 36, Size(540, 0)));
@@ -152,8 +152,17 @@ TEST_F(LabelTest, LaysOutOnlyWhenTextOrSettingsChange)
         {"horizontal alignment", [&] { label->setHorizontalAlignment(TextHAlignment::Center); }, 1},
         {"vertical alignment", [&] { label->setVerticalAlignment(TextVAlignment::Bottom); }, 1},
         {"same alignment", [&] { label->setVerticalAlignment(TextVAlignment::Bottom); }, 0},
-        {"colour and opacity", [&] { label->setColor(engine::Color3B{10, 20, 30}); label->setOpacity(7); }, 0},
-        {"ten frames of drawing", [&] { for (int i = 0; i < 10; ++i) draw(label); }, 0},
+        {"colour and opacity",
+         [&] {
+             label->setColor(engine::Color3B{10, 20, 30});
+             label->setOpacity(7);
+         },
+         0},
+        {"ten frames of drawing",
+         [&] {
+             for (int i = 0; i < 10; ++i) draw(label);
+         },
+         0},
     };
     for (const Case& c : cases) {
         size_t before = label->getLayoutCount();

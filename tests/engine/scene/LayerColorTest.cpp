@@ -53,7 +53,7 @@ TEST_F(LayerColorTest, GradientCornersFollowTheVector)
     const Color4B start{255, 0, 0, 255};
     const Color4B end{0, 0, 255, 255};
     const Color4B middle{128, 0, 128, 255};
-    const Color4B startEnd85{37, 0, 218, 255};   // 85% of the way, as a vertical vector without compression
+    const Color4B startEnd85{37, 0, 218, 255};  // 85% of the way, as a vertical vector without compression
     const Color4B startEnd15{218, 0, 37, 255};
     struct Case {
         const char* name;

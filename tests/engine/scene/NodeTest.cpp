@@ -55,7 +55,8 @@ public:
 
 private:
     Probe(const std::string& name, std::vector<std::string>* journal, bool* destroyed)
-        : journal_(journal), destroyed_(destroyed)
+        : journal_(journal),
+          destroyed_(destroyed)
     {
         setName(name);
     }
@@ -365,7 +366,9 @@ TEST_F(NodeTest, DescriptionNamesTheClass)
         Node* node;
         const char* className;
     };
-    const Case cases[] = {{Node::create(), "Node"}, {engine::Scene::create(), "Scene"}, {engine::Layer::create(), "Layer"}};
+    const Case cases[] = {{Node::create(), "Node"},
+                          {engine::Scene::create(), "Scene"},
+                          {engine::Layer::create(), "Layer"}};
     for (const Case& c : cases) {
         c.node->setTag(42);
         EXPECT_EQ(c.node->getDescription(), std::string("<") + c.className + " | tag = 42>");

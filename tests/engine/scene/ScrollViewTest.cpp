@@ -126,12 +126,8 @@ TEST_F(ScrollViewTest, OffsetRangeRunsFromViewMinusContentToZero)
         Vec2 expected;
     };
     const Case cases[] = {
-        {false, Vec2(0, -300), Vec2(0, -300)},
-        {false, Vec2(0, 50), Vec2(0, 0)},
-        {false, Vec2(0, -700), Vec2(0, -600)},
-        {false, Vec2(20, -10), Vec2(0, -10)},
-        {true, Vec2(0, 50), Vec2(0, 50)},
-        {true, Vec2(0, -700), Vec2(0, -700)},
+        {false, Vec2(0, -300), Vec2(0, -300)}, {false, Vec2(0, 50), Vec2(0, 0)}, {false, Vec2(0, -700), Vec2(0, -600)},
+        {false, Vec2(20, -10), Vec2(0, -10)},  {true, Vec2(0, 50), Vec2(0, 50)}, {true, Vec2(0, -700), Vec2(0, -700)},
     };
     for (const Case& c : cases) {
         view_->setBounceable(c.bounce);
@@ -224,8 +220,8 @@ TEST_F(ScrollViewTest, ReleasedInRangeTheContentRunsOnAndStopsInsideTheRange)
     EXPECT_EQ(view_->getContentOffset(), Vec2(0, -360));
     step(1.0f / 60, 200);
     Vec2 settled = view_->getContentOffset();
-    EXPECT_LT(settled.y, -400);   // ran on in the drag's direction
-    EXPECT_GE(settled.y, -600);   // and never left the range for good
+    EXPECT_LT(settled.y, -400);  // ran on in the drag's direction
+    EXPECT_GE(settled.y, -600);  // and never left the range for good
     size_t reports = delegate_.offsets.size();
     step(1.0f / 60, 10);
     EXPECT_EQ(delegate_.offsets.size(), reports);
@@ -361,8 +357,8 @@ TEST_F(ScrollViewTest, AChildLeftOutOfAFrameIsDrawnOnceAChangeBelowTheContainerB
         {"widened", left, [](Box* box, Box*) { box->setContentSize(Size(200, 100)); }, 2},
         {"its child moved", above, [](Box*, Box* inner) { inner->setPosition(0, -300); }, 2},
         {"its child added", above, [](Box* box, Box*) { box->addChild(Box::create(0, -200, 10, 10)); }, 3},
-        {"all the container's children moved", above,
-         [this](Box*, Box*) { content_->moveChildrenBy(Vec2(0, -350)); }, 2},
+        {"all the container's children moved", above, [this](Box*, Box*) { content_->moveChildrenBy(Vec2(0, -350)); },
+         2},
     };
     engine::Renderer renderer(std::make_unique<ClipRecordingBackend>());
     auto& backend = static_cast<ClipRecordingBackend&>(renderer.getBackend());

@@ -151,7 +151,8 @@ TEST(Drive, ScreenshotIsAPngOfTheDesignSizeShowingTheScreen)
 TEST(Drive, SizeOptionRendersIntoThatManyPixelsWithTheSameLayout)
 {
     testsupport::TemporaryFolder folder("drive-size");
-    const std::string script = "wait 1\ndump\ntap btnNextClick\nwait 1\ndump\nscreenshot " + folder.file("shot.png") + "\n";
+    const std::string script =
+        "wait 1\ndump\ntap btnNextClick\nwait 1\ndump\nscreenshot " + folder.file("shot.png") + "\n";
     const DriveRun design = drive(script, {"--clock", "1000000"});
     ASSERT_EQ(design.status, 0) << design.errors;
     const DriveRun phone = drive(script, {"--clock", "1000000", "--size", "1080x1920"});
@@ -221,9 +222,10 @@ protected:
 TEST_F(DriveStory, PlaysTheFlashbackScreenTakesTapsAndTheBackKeyAndResumesInTheNextRun)
 {
     writeScenario("modechange 4\n一つめの段落。\npause\n二つめの段落。\npause\n三つめの段落。\npause\n");
-    const DriveRun first = drive("dump\nwait 1\ndump\ntap btnNextClick\nwait 1\ndump\nback\ndump\n"
-                                 "frames 1\ntap btnNextClick\nhostsave\nquit\nframes 1\n",
-                                 options("1000000"));
+    const DriveRun first = drive(
+        "dump\nwait 1\ndump\ntap btnNextClick\nwait 1\ndump\nback\ndump\n"
+        "frames 1\ntap btnNextClick\nhostsave\nquit\nframes 1\n",
+        options("1000000"));
     ASSERT_EQ(first.status, 0) << first.errors;
     ASSERT_EQ(first.lines.size(), 7u) << first.errors;
 
@@ -298,8 +300,9 @@ TEST_F(DriveStory, ASwitchInTheFirstStepOfANewScreenWinsOverTheSwitchThatOpenedI
 // first message inside the view, and every later one lies inside the container.
 TEST_F(DriveStory, EveryMessageOfALongChatCanBeDraggedIntoView)
 {
-    const std::string tall = "おまえの願いをひとつだけかなえてやろう。そのかわり、おまえの大切なものをひとつもらう。"
-                             "さあ、よく考えて答えるがいい。";
+    const std::string tall =
+        "おまえの願いをひとつだけかなえてやろう。そのかわり、おまえの大切なものをひとつもらう。"
+        "さあ、よく考えて答えるがいい。";
     std::string story = "modechange 1\nはじめまして。 left\npause\n";
     for (int i = 0; i < 6; ++i) story += tall + (i % 2 ? " left" : " right") + "\npause\n";
     writeScenario(story);
@@ -347,9 +350,10 @@ TEST_F(DriveStory, VideoResultComesFromTheDriverThroughTheHostsThread)
     writeScenario("modechange 5\n");
     // The first tap on the video button opens the store page for a review; the second asks the
     // host for a video, which the host never reports by itself under the driver.
-    const DriveRun run = drive("wait 1\nvideo ok\ntap btnDougaClick\ntap btnDougaClick\ndump\nwait 5\ndump\n"
-                               "video ok\ndump\nvideo ng\n",
-                               options("1000000"));
+    const DriveRun run = drive(
+        "wait 1\nvideo ok\ntap btnDougaClick\ntap btnDougaClick\ndump\nwait 5\ndump\n"
+        "video ok\ndump\nvideo ng\n",
+        options("1000000"));
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.lines.size(), 5u) << run.errors;
     EXPECT_EQ(run.lines[0], "error: no video pending");
@@ -394,8 +398,7 @@ TEST_F(DriveStory, HouseAdServerOptionPointsTheBannerAtAnotherServer)
         const DriveRun failed = drive("dump\n", refused);
         EXPECT_EQ(failed.status, 2);
         EXPECT_TRUE(failed.lines.empty());
-        EXPECT_TRUE(contains(failed.errors, std::string("--house-ad-server needs a scheme and host")))
-            << failed.errors;
+        EXPECT_TRUE(contains(failed.errors, std::string("--house-ad-server needs a scheme and host"))) << failed.errors;
     }
 }
 
@@ -514,7 +517,8 @@ public:
         const int fd = fromErrors ? errors_ : output_;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (buffer.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd ready{fd, POLLIN, 0};
             if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) return false;
             char chunk[4096];
@@ -539,8 +543,7 @@ public:
     int wait()
     {
         // Whatever the process still writes is drained, so it never blocks on a full pipe.
-        for (std::string line; readLine(line, true);) {
-        }
+        for (std::string line; readLine(line, true);) {}
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (waitpid(pid_, &status, WNOHANG) == 0) {
@@ -570,7 +573,8 @@ TEST(DesktopPlayer, EndsCleanlyWhenTheProcessIsInterruptedMidFrame)
         SCOPED_TRACE(number);
         // A window of SDL's offscreen driver: the player's own loop, not the driver's.
         LiveProcess player({JAVA_EXECUTABLE, "-XX:ErrorFile=" + save.file("crash-%p.log"),
-                            "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR, "--save-dir", save.path()},
+                            "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR, "--save-dir",
+                            save.path()},
                            {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
         // The loading screen has handed over to the story: frames are running.
         ASSERT_TRUE(player.waitForError("LoadingSceneLayer Destructor"));
@@ -589,8 +593,8 @@ TEST(DesktopPlayer, AnEngineThreadThatDoesNotStopIsLeftRunningAndTheProcessEndsW
     const std::string record = save.file("savedat.sav");
     ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
     LiveProcess player({JAVA_EXECUTABLE, "-XX:ErrorFile=" + save.file("crash-%p.log"),
-                        "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR, "--drive",
-                        "--save-dir", save.path()},
+                        "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR, "--drive", "--save-dir",
+                        save.path()},
                        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
     // Opening the write end succeeds once the host's read has opened the other end; the read
     // then waits for bytes that never come.
@@ -635,8 +639,8 @@ TEST(DesktopPlayer, WithoutADisplaySaysSoAndHowToRunHeadless)
 {
     testsupport::TemporaryFolder save("player-save");
     const DriveRun run = runProcess({JAVA_EXECUTABLE, "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar", STORY_HOST_JAR,
-                                "--save-dir", save.path()},
-                               "", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+                                     "--save-dir", save.path()},
+                                    "", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.errors, "no display")) << run.errors;
     EXPECT_TRUE(contains(run.errors, "./drive")) << run.errors;

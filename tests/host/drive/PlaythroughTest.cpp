@@ -26,8 +26,14 @@ namespace {
 using namespace drive_test;
 
 // A number in the dump's "state" or "save" object.
-long state(const std::string& dump, const std::string& key) { return std::atol(field(field(dump, "state"), key).c_str()); }
-long saved(const std::string& dump, const std::string& key) { return std::atol(field(field(dump, "save"), key).c_str()); }
+long state(const std::string& dump, const std::string& key)
+{
+    return std::atol(field(field(dump, "state"), key).c_str());
+}
+long saved(const std::string& dump, const std::string& key)
+{
+    return std::atol(field(field(dump, "save"), key).c_str());
+}
 
 struct PaneLabel {
     std::string text;
@@ -40,7 +46,8 @@ std::vector<PaneLabel> pane(const std::string& dump)
 {
     std::vector<PaneLabel> labels;
     const std::string array = field(dump, "pane");
-    static const std::regex entry(R"re(\{"text":"((?:[^"\\]|\\.)*)","color":\[(\d+),\d+,\d+\],"x":([-0-9.e]+),"y":([-0-9.e]+)\})re");
+    static const std::regex entry(
+        R"re(\{"text":"((?:[^"\\]|\\.)*)","color":\[(\d+),\d+,\d+\],"x":([-0-9.e]+),"y":([-0-9.e]+)\})re");
     for (auto it = std::sregex_iterator(array.begin(), array.end(), entry); it != std::sregex_iterator(); ++it)
         labels.push_back({(*it)[1], std::atoi((*it)[2].str().c_str()), std::atof((*it)[3].str().c_str()),
                           std::atof((*it)[4].str().c_str())});
@@ -68,7 +75,8 @@ public:
     bool loaded() const { return loaded_; }
     const uint8_t* at(int x, int y) const
     {
-        return image_.getPixels().data() + (size_t(image_.getHeight() - 1 - y) * size_t(image_.getWidth()) + size_t(x)) * 4;
+        return image_.getPixels().data()
+            + (size_t(image_.getHeight() - 1 - y) * size_t(image_.getWidth()) + size_t(x)) * 4;
     }
     // The colour most pixels of the rectangle that pass `test` have; {-1, -1, -1} when none does.
     std::array<int, 3> commonest(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) const
@@ -107,7 +115,10 @@ bool ink(const uint8_t* p)
     return high <= 140 && high - low <= 30;
 }
 bool black(const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }
-bool gray100(const uint8_t* p) { return std::abs(p[0] - 100) < 12 && std::abs(p[1] - 100) < 12 && std::abs(p[2] - 100) < 12; }
+bool gray100(const uint8_t* p)
+{
+    return std::abs(p[0] - 100) < 12 && std::abs(p[1] - 100) < 12 && std::abs(p[2] - 100) < 12;
+}
 bool dark(const uint8_t* p) { return std::max({p[0], p[1], p[2]}) < 120; }
 bool light(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 180; }
 
@@ -185,9 +196,9 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
 
     // Every frame skipped as unchanged is checked against the last one drawn, so a change that
     // shows but was never marked (and would leave a stale picture in a window) fails here.
-    const DriveRun run = runProcess({"/bin/bash", DRIVE_COMMAND, "--save-dir", save_.path(), "--clock", "1000000"},
-                                    script,
-                                    {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR, "STORY_CHECK_UNCHANGED_FRAMES=1"});
+    const DriveRun run =
+        runProcess({"/bin/bash", DRIVE_COMMAND, "--save-dir", save_.path(), "--clock", "1000000"}, script,
+                   {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR, "STORY_CHECK_UNCHANGED_FRAMES=1"});
     ASSERT_EQ(run.status, 0) << run.errors;
     std::smatch checked;
     ASSERT_TRUE(std::regex_search(run.errors, checked, std::regex(R"((\d+) unchanged frames checked, (\d+) of them)")))
@@ -209,12 +220,18 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         int mode, fileNo;
     };
     const Point order[] = {
-        {"loading", "LoadingSceneLayer", 0, 0},       {"flashback", "FlashbackSceneLayer", 4, 0},
-        {"furi", "FuriSceneLayer", 0, 0},             {"game", "GameSceneLayer", 2, 1},
-        {"recovery", "MiniGameSceneLayer", 5, 1},     {"game-stocked", "GameSceneLayer", 2, 1},
-        {"recovery-banked", "MiniGameSceneLayer", 5, 1}, {"game-back", "GameSceneLayer", 2, 1},
-        {"akuma", "AkumaTalkSceneLayer", 1, 1},       {"furi-2", "FuriSceneLayer", 3, 2},
-        {"ending", "EndingSceneLayer", 10, 2},        {"ending-late", "EndingSceneLayer", 10, 2},
+        {"loading", "LoadingSceneLayer", 0, 0},
+        {"flashback", "FlashbackSceneLayer", 4, 0},
+        {"furi", "FuriSceneLayer", 0, 0},
+        {"game", "GameSceneLayer", 2, 1},
+        {"recovery", "MiniGameSceneLayer", 5, 1},
+        {"game-stocked", "GameSceneLayer", 2, 1},
+        {"recovery-banked", "MiniGameSceneLayer", 5, 1},
+        {"game-back", "GameSceneLayer", 2, 1},
+        {"akuma", "AkumaTalkSceneLayer", 1, 1},
+        {"furi-2", "FuriSceneLayer", 3, 2},
+        {"ending", "EndingSceneLayer", 10, 2},
+        {"ending-late", "EndingSceneLayer", 10, 2},
         {"restarted", "FlashbackSceneLayer", 4, 0},
     };
     for (const Point& point : order) {
@@ -433,7 +450,9 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         // then its white title.
         std::vector<bool> white;
         for (int x = 50; x < 330; ++x)
-            white.push_back(shot.count(x, 40, x + 1, 105, [](const uint8_t* p) { return p[0] > 245 && p[1] > 245 && p[2] > 245; }) > 0);
+            white.push_back(shot.count(x, 40, x + 1, 105, [](const uint8_t* p) {
+                return p[0] > 245 && p[1] > 245 && p[2] > 245;
+            }) > 0);
         const auto icon = std::find(white.begin(), white.end(), true);
         const auto gap = std::find(icon, white.end(), false);
         const auto title = std::find(gap, white.end(), true);
@@ -484,7 +503,8 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         SCOPED_TRACE("devil talk with its choice");
         const Shot shot(shots_.file("choice.png"));
         ASSERT_TRUE(shot.loaded());
-        EXPECT_GT(shot.count(200, 600, 440, 645, [](const uint8_t* p) { return p[0] > 230 && p[1] > 230 && p[2] > 230; }),
+        EXPECT_GT(shot.count(200, 600, 440, 645,
+                             [](const uint8_t* p) { return p[0] > 230 && p[1] > 230 && p[2] > 230; }),
                   100)
             << "the question in white";
         EXPECT_GT(shot.count(100, 450, 540, 510, dark), 100) << "the first answer";
@@ -513,7 +533,8 @@ TEST(PaneClipping, ParagraphsScrolledOutOfTheViewAreNotDrawnOutsideIt)
     testsupport::TemporaryFolder assets("playthrough-assets");
     std::string story = "modechange 2\n";
     for (int i = 1; i <= 12; ++i)
-        story += "第" + std::to_string(i) + "段落。ここは本文の長い段落で、二行に折り返されるくらいの文字数があります。\npause\n";
+        story += "第" + std::to_string(i)
+            + "段落。ここは本文の長い段落で、二行に折り返されるくらいの文字数があります。\npause\n";
     assets.write("scenario0.txt", story);
     // The screen replays the first paragraph when it opens; the next button shows the second and
     // opens the window, and each tap in it adds one more, scrolling the column up.

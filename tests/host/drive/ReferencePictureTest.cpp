@@ -42,8 +42,9 @@ TEST(ReferencePictures, AOnePointMoveOfALabelOrAMissingSpriteFailsTheComparison)
     std::string shifted = source;
     shifted.replace(shifted.find(caption), caption.size(), "\"value\": [320, 401, 0]");
     moved.write("loadingSceneLayer.json", shifted);
-    const DriveRun compiled = runProcess(
-        {LAYOUTC_PATH, moved.file("loadingSceneLayer.json"), "-o", moved.file("loadingSceneLayer.ccbi")}, "", {});
+    const DriveRun compiled =
+        runProcess({LAYOUTC_PATH, moved.file("loadingSceneLayer.json"), "-o", moved.file("loadingSceneLayer.ccbi")}, "",
+                   {});
     ASSERT_EQ(compiled.status, 0) << compiled.errors;
 
     // The mark missing: its picture replaced by a clear one of the same size.

@@ -123,7 +123,8 @@ inline ::testing::AssertionResult matchesReference(const std::string& name, cons
     PictureDifference difference;
     if (haveReference) {
         difference = comparePictures(reference, actual);
-        if (difference.sameSize && difference.changedPixels <= kChangedPixelsAllowed) return ::testing::AssertionSuccess();
+        if (difference.sameSize && difference.changedPixels <= kChangedPixelsAllowed)
+            return ::testing::AssertionSuccess();
     }
     std::filesystem::create_directories(failureFolder);
     const std::string newPicture = failureFolder + "/" + name + ".png";

@@ -89,8 +89,10 @@ TEST(Reload, FilesThatFailKeepTheirPreviousVersion)
     const std::vector<std::string> lines = session.send("reload\nwait 1");
     const std::vector<std::string> errors = errorLines(lines);
     ASSERT_EQ(errors.size(), 1u) << lines.back();
-    EXPECT_TRUE(contains(errors[0], "scenario0.txt has no lines or cannot be read; the previous version stays")) << errors[0];
-    EXPECT_TRUE(contains(errors[0], "picture \"scviewbar.png\" cannot be decoded; the previous version stays")) << errors[0];
+    EXPECT_TRUE(contains(errors[0], "scenario0.txt has no lines or cannot be read; the previous version stays"))
+        << errors[0];
+    EXPECT_TRUE(contains(errors[0], "picture \"scviewbar.png\" cannot be decoded; the previous version stays"))
+        << errors[0];
     EXPECT_TRUE(contains(session.errors(), "StoryReload: scenario0.txt has no lines")) << session.errors();
     // The screen is rebuilt from the script as it was loaded.
     EXPECT_TRUE(contains(field(lines.back(), "pane"), kOldParagraph)) << lines.back();

@@ -21,23 +21,27 @@ const std::vector<Case>& cases()
          {{0, {"modechange 4", "はじまり", "modechnge 2", "pause", "pasue", "おわり", "pause", "modechange 10"}}},
          {"scenario0.txt:3 misspelt-command", "scenario0.txt:5 misspelt-command"}},
         {"keywords matched by their prefix only",
-         {{0, {"modechange 4", "あ", "pauseX", "い", "modechange2", "う", "getdataA 4", "え", "pause", "modechange 10"}}},
+         {{0,
+           {"modechange 4", "あ", "pauseX", "い", "modechange2", "う", "getdataA 4", "え", "pause", "modechange 10"}}},
          {"scenario0.txt:3 inexact-keyword", "scenario0.txt:5 inexact-keyword", "scenario0.txt:7 inexact-keyword"}},
         {"missing and non-numeric numbers",
-         {{0, {"modechange 2", "setgeji", "getdata x", "あ", "pause", "viewchange a", "modechange  4", "い", "pause",
-               "modechange 10"}}},
+         {{0,
+           {"modechange 2", "setgeji", "getdata x", "あ", "pause", "viewchange a", "modechange  4", "い", "pause",
+            "modechange 10"}}},
          {"scenario0.txt:2 missing-argument", "scenario0.txt:3 bad-number", "scenario0.txt:6 bad-number",
           "scenario0.txt:7 missing-argument"}},
         {"labels before the choice, twice, or nowhere",
-         {{0, {"modechange 1", "B0", "あ left", "choices 質問 A0 はい B0 いいえ", "A0", "い left", "pause", "A0", "う left",
-               "choices 質問 Z9 はい C0 いいえ", "え left", "C0", "お left", "pause", "modechange 10"}}},
+         {{0,
+           {"modechange 1", "B0", "あ left", "choices 質問 A0 はい B0 いいえ", "A0", "い left", "pause", "A0",
+            "う left", "choices 質問 Z9 はい C0 いいえ", "え left", "C0", "お left", "pause", "modechange 10"}}},
          {"scenario0.txt:4 label-before-choice", "scenario0.txt:4 duplicate-label", "scenario0.txt:10 missing-label"}},
         {"a choice with too few tokens",
          {{0, {"modechange 1", "あ left", "choices 質問 A はい", "A", "い left", "pause", "modechange 10"}}},
          {"scenario0.txt:3 choices-tokens"}},
         {"a choice off the chat screen and a mode outside the table",
-         {{0, {"modechange 4", "あ", "choices 質問 A はい B いいえ", "A", "い", "B", "う", "pause", "modechange 7", "え",
-               "pause", "modechange 10"}}},
+         {{0,
+           {"modechange 4", "あ", "choices 質問 A はい B いいえ", "A", "い", "B", "う", "pause", "modechange 7", "え",
+            "pause", "modechange 10"}}},
          {"scenario0.txt:3 choice-off-chat", "scenario0.txt:9 unknown-mode"}},
         {"a picture, a sound and a file that do not exist",
          {{0, {"modechange 0", "viewchange 9", "あ", "playeffect nothing.mp3", "pause", "filechange 5"}}},
@@ -50,8 +54,9 @@ const std::vector<Case>& cases()
          {{0, {"modechange 4", "あ", "pause", "pause", "い", "pause", "modechange 10"}}},
          {"scenario0.txt:4 empty-paragraph"}},
         {"lines both answers jump past, and a file nobody enters",
-         {{0, {"modechange 1", "あ left", "choices 質問 A はい B いいえ", "とばされる left", "A", "い left", "pause",
-               "modechange 10", "B", "う left", "pause", "modechange 10"}},
+         {{0,
+           {"modechange 1", "あ left", "choices 質問 A はい B いいえ", "とばされる left", "A", "い left", "pause",
+            "modechange 10", "B", "う left", "pause", "modechange 10"}},
           {3, {"だれも", "pause"}}},
          {"scenario0.txt:4 unreached", "scenario3.txt:1 unreached"}},
         {"no file 0 to start in",
@@ -64,9 +69,11 @@ const std::vector<Case>& cases()
          {{0, {"modechange 4", "あ", "pause", "filechange 1"}}, {1, {"い", "pause", "filechange 0"}}},
          {"scenario0.txt:4 endless-loop"}},
         {"a step that never stops",
-         {{0, {"modechange 1", "あ left", "choices 質問 A はい B いいえ", "A", "filechange 1", "B", "い left", "pause",
-               "modechange 10"}},
-          {1, {"filechange 2"}}, {2, {"filechange 1"}}},
+         {{0,
+           {"modechange 1", "あ left", "choices 質問 A はい B いいえ", "A", "filechange 1", "B", "い left", "pause",
+            "modechange 10"}},
+          {1, {"filechange 2"}},
+          {2, {"filechange 1"}}},
          {"scenario1.txt:1 endless-step"}},
     };
     return table;
@@ -95,8 +102,9 @@ TEST(StoryCheckRules, FindingsAreIndependent)
     };
     const storycheck::CheckResult result = storychecktest::check(story);
     const std::set<std::string> expected = {"scenario0.txt:3 misspelt-command", "scenario0.txt:4 missing-label",
-        "scenario1.txt:1 endless-step", "scenario0.txt:7 unreached", "scenario4.txt:1 unreached",
-        "scenario5.txt:1 unreached", "scenario5.txt:4 misspelt-command"};
+                                            "scenario1.txt:1 endless-step",     "scenario0.txt:7 unreached",
+                                            "scenario4.txt:1 unreached",        "scenario5.txt:1 unreached",
+                                            "scenario5.txt:4 misspelt-command"};
     EXPECT_EQ(storychecktest::places(result), expected);
 }
 
@@ -105,14 +113,14 @@ TEST(StoryCheckRules, ScreensWithoutTheirAssetsAreNamed)
 {
     const std::vector<std::string> noLayouts = {std::string(STORY_SOURCE_ASSETS_DIR) + "/sounds",
                                                 std::string(STORY_SOURCE_ASSETS_DIR) + "/pictures"};
-    const storycheck::CheckResult result =
-        storychecktest::check({{0, {"あ", "pause", "modechange 10"}}}, &noLayouts);
+    const storycheck::CheckResult result = storychecktest::check({{0, {"あ", "pause", "modechange 10"}}}, &noLayouts);
     std::vector<std::string> missing;
     for (const storycheck::Finding& f : result.findings)
         if (f.rule == "missing-screen-asset") missing.push_back(std::to_string(f.line) + ": " + f.message);
-    EXPECT_EQ(missing, (std::vector<std::string>{
-                           "1: the first screen (mode 0): the layout \"FuriSceneLayer.ccbi\" is not among the assets",
-                           "3: modechange 10: the layout \"EndingSceneLayer.ccbi\" is not among the assets"}));
+    EXPECT_EQ(missing,
+              (std::vector<std::string>{
+                  "1: the first screen (mode 0): the layout \"FuriSceneLayer.ccbi\" is not among the assets",
+                  "3: modechange 10: the layout \"EndingSceneLayer.ccbi\" is not among the assets"}));
 }
 
 TEST(StoryCheckRules, EditDistanceCountsASwapAsOneSlip)

@@ -65,7 +65,8 @@ TEST(StoryCheckProgram, ErrorsGiveStatusOneWithCompilerStyleLines)
     storychecktest::writeStory(scratch, kBrokenStory);
     const ProgramRun run = runStorycheck({scratch.path()}, scratch);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("scenario0.txt:3:1: error: choice label \"L3\" is not found after this line [missing-label]\n"),
+    EXPECT_NE(run.out.find(
+                  "scenario0.txt:3:1: error: choice label \"L3\" is not found after this line [missing-label]\n"),
               std::string::npos)
         << run.out;
 }
@@ -73,7 +74,8 @@ TEST(StoryCheckProgram, ErrorsGiveStatusOneWithCompilerStyleLines)
 TEST(StoryCheckProgram, WarningsFailOnlyUnderWerror)
 {
     testsupport::TemporaryFolder scratch("storycheck-program");
-    storychecktest::writeStory(scratch, {{0, {"modechange 4", "あ", "pause", "pause", "い", "pause", "modechange 10"}}});
+    storychecktest::writeStory(scratch,
+                               {{0, {"modechange 4", "あ", "pause", "pause", "い", "pause", "modechange 10"}}});
     EXPECT_EQ(runStorycheck({scratch.path()}, scratch).status, 0);
     const ProgramRun strict = runStorycheck({"--werror", scratch.path()}, scratch);
     EXPECT_EQ(strict.status, 1);

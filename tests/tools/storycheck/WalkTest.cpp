@@ -40,8 +40,9 @@ TEST(StoryCheckWalk, RoutesThatRejoinAreWalkedOnceAndCountedAsOnePath)
 TEST(StoryCheckWalk, EachEndIsAPathWithItsOwnTapsReadsFilesAndModes)
 {
     const Story story = {
-        {0, {"modechange 1", "あ left", "choices 問 A 近道 B 遠回り", "A", "filechange 1", "B", "い left", "pause",
-             "filechange 2"}},
+        {0,
+         {"modechange 1", "あ left", "choices 問 A 近道 B 遠回り", "A", "filechange 1", "B", "い left", "pause",
+          "filechange 2"}},
         {1, {"modechange 2", "setgeji 4", "getdata 3", "う", "pause", "modechange 10"}},
         {2, {"modechange 4", "え", "pause", "お", "pause", "modechange 10"}},
     };

@@ -29,8 +29,8 @@ JNIEnv* startJvm(const std::string& classPath, const std::string& libraryPath)
     if (!processJvm) {
         std::string classOption = "-Djava.class.path=" + classPath;
         std::string libraryOption = "-Djava.library.path=" + libraryPath;
-        std::vector<std::string> texts = {classOption, libraryOption, "-Xcheck:jni", "-Xmx64m",
-                                          "-XX:+UseSerialGC", "-Xshare:auto"};
+        std::vector<std::string> texts = {classOption, libraryOption,      "-Xcheck:jni",
+                                          "-Xmx64m",   "-XX:+UseSerialGC", "-Xshare:auto"};
         std::vector<JavaVMOption> options(texts.size());
         for (size_t i = 0; i < texts.size(); ++i) {
             options[i].optionString = texts[i].data();
@@ -100,10 +100,7 @@ AttachedThread::AttachedThread()
     }
 }
 
-AttachedThread::~AttachedThread()
-{
-    jvm()->DetachCurrentThread();
-}
+AttachedThread::~AttachedThread() { jvm()->DetachCurrentThread(); }
 
 bool threadIsAttached()
 {
@@ -127,8 +124,5 @@ bool threadIsAttached()
 // checks, safepoint polls), so AddressSanitizer must leave that signal to the JVM's handler; the
 // JVM's own memory is never freed before exit and is not a leak of ours. ASAN_OPTIONS given to the
 // program still override these.
-extern "C" const char* __asan_default_options()
-{
-    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0";
-}
+extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0"; }
 #endif

@@ -10,10 +10,7 @@ namespace jvmtest {
 
 namespace {
 
-jclass hostClass(JNIEnv* env)
-{
-    return findClass(env, STORY_HOST_CLASS);
-}
+jclass hostClass(JNIEnv* env) { return findClass(env, STORY_HOST_CLASS); }
 
 jmethodID staticMethod(JNIEnv* env, jclass host, const char* name, const char* signature)
 {
