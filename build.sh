@@ -12,6 +12,9 @@
 #                       with clang: builds the fuzz target NAME (tests/fuzz/NAME.cpp) with coverage
 #                       and the sanitizers (BUILD_DIR-fuzz) and runs it on its corpus for SECONDS
 #                       (default 3600) with the limits of every run (1 s, 256 MB)
+#   ./build.sh web     the native build's assets, then the WebAssembly build with Debian's Emscripten
+#                       and the site in BUILD_DIR-web/site: serve that folder with any static server,
+#                       e.g. python3 -m http.server -d build-web/site
 # BUILD_DIR (default: build) chooses the build folder; BUILD_TYPE (default: RelWithDebInfo) its type.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -93,6 +96,39 @@ play() {
         --save-dir "$save_dir" "$@"
 }
 
+# Node.js and npm: Debian's packages, unless a node is installed already (its own npm with it).
+install_node() {
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+        echo "build.sh: installing nodejs npm"
+        as_root apt-get update
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends nodejs npm
+    fi
+}
+
+# The page's npm packages as web/package-lock.json pins them; no browser is downloaded (the tests
+# drive Debian's chromium).
+install_page_packages() {
+    install_node
+    if [ ! -f web/node_modules/.package-lock.json ] || ! cmp -s web/package-lock.json web/node_modules/.package-lock.json; then
+        (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
+    fi
+}
+
+# The WebAssembly build in BUILD_DIR-web and its site. Debian's Emscripten runs the python3 first
+# on the PATH, so it is told which one; its JS optimiser needs Debian's node modules.
+WEB_BUILD_DIR=${WEB_BUILD_DIR:-$BUILD_DIR-web}
+web() {
+    install_page_packages
+    configure
+    cmake --build "$BUILD_DIR" --target layouts
+    export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+    if [ ! -f "$WEB_BUILD_DIR/CMakeCache.txt" ]; then
+        emcmake cmake -S "$ROOT/web" -B "$WEB_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    fi
+    cmake --build "$WEB_BUILD_DIR"
+    "$ROOT/web/make-site.sh" "$WEB_BUILD_DIR" "$BUILD_DIR"
+}
+
 # One fuzz target for a while: new inputs go to BUILD_DIR-fuzz/corpus/NAME (kept between runs),
 # findings to BUILD_DIR-fuzz/NAME-crash-* and the like.
 fuzz() {
@@ -127,6 +163,10 @@ case "$COMMAND" in
         configure_and_build
         play "$@"
         ;;
+    web)
+        install_packages deps/web-packages.txt
+        web
+        ;;
     sanitize)
         install_packages deps/sanitize-packages.txt
         sanitize
@@ -136,7 +176,7 @@ case "$COMMAND" in
         fuzz "$@"
         ;;
     *)
-        echo "build.sh: unknown command '$COMMAND' (use: build, test, play, sanitize, fuzz)" >&2
+        echo "build.sh: unknown command '$COMMAND' (use: build, test, play, web, sanitize, fuzz)" >&2
         exit 2
         ;;
 esac

@@ -49,6 +49,8 @@ private:
     FontCache();
     ~FontCache();
     struct FontFile;
+    // False when the font library could not start (the constructor logs it): no text is drawn.
+    bool isReady() const;
     std::string findFontPath(const std::string& fontName);
     FontFile* loadFile(const std::string& path);
     // A new face, or null when the file is missing or is no font FreeType reads.

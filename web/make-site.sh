@@ -1,0 +1,60 @@
+#!/bin/bash
+# Assembles the web build's site folder from the built module, the page, the pinned page
+# packages and the story's assets:
+#   web/make-site.sh BUILD_WEB_DIR NATIVE_BUILD_DIR
+# writes BUILD_WEB_DIR/site/. The font the site ships is IPA Gothic cut down to the characters
+# the story and the screens use (pyftsubset), so the download stays small.
+set -euo pipefail
+WEB=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(dirname "$WEB")
+BUILD_WEB=$1
+NATIVE=$2
+SITE=$BUILD_WEB/site
+FONT=${STORY_WEB_FONT:-/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf}
+
+rm -rf "$SITE.new"
+mkdir -p "$SITE.new/assets" "$SITE.new/lib"
+cp "$WEB"/page/index.html "$WEB"/page/*.js "$SITE.new/"
+cp "$BUILD_WEB/story.js" "$BUILD_WEB/story.wasm" "$SITE.new/"
+# The page's ES modules: the line breaker and what it imports, as the lockfile pins them.
+cp -r "$WEB/node_modules/linebreak" "$WEB/node_modules/unicode-trie" "$WEB/node_modules/fflate" "$SITE.new/lib/"
+rm -rf "$SITE.new/lib/unicode-trie/test" "$SITE.new/lib/fflate/umd" "$SITE.new/lib/fflate/lib"
+
+# Assets in one folder, as the engine's search path sees them: the compiled layouts first, then
+# the source folders by kind.
+for folder in "$ROOT/assets/scenario" "$ROOT/assets/sounds" "$ROOT/assets/pictures" "$ROOT/assets/fonts"; do
+    [ -d "$folder" ] || continue
+    find "$folder" -maxdepth 1 -type f \( -name '*.txt' -o -name '*.csv' -o -name '*.mp3' -o -name '*.png' \
+        -o -name '*.jpg' -o -name '*.ttf' -o -name '*.fnt' -o -name '*.plist' \) -exec cp {} "$SITE.new/assets/" \;
+done
+cp "$NATIVE"/assets/*.ccbi "$SITE.new/assets/"
+
+# Every character the story, the layouts and the game's own texts can show, with ASCII and the
+# kana and punctuation a house advert's labels are likely to use.
+characters=$(mktemp)
+trap 'rm -f "$characters"' EXIT
+cat "$ROOT"/assets/scenario/* "$ROOT"/assets/layouts/*.json "$ROOT"/Classes/*/*.cpp "$ROOT"/Classes/*/*.h >"$characters"
+python3 - "$characters" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8", errors="ignore").read()
+extra = "".join(chr(c) for c in list(range(0x20, 0x7f)) + list(range(0x3000, 0x3100)) + list(range(0xff01, 0xff5f)))
+open(path, "w", encoding="utf-8").write("".join(sorted(set(text + extra))))
+PY
+pyftsubset "$FONT" --text-file="$characters" --output-file="$SITE.new/assets/ipag.ttf" \
+    --layout-features='*' --no-hinting --desubroutinize 2>/dev/null
+
+(cd "$SITE.new/assets" && find . -type f ! -name files.json | sed 's|^\./||' | sort \
+    | python3 -c 'import json, sys; print(json.dumps([l.strip() for l in sys.stdin if l.strip()]))' >files.json)
+
+# What the page needs of the build: the natives' exported names and the advert server.
+cat >"$SITE.new/config.js" <<JS
+globalThis.storyBuild = {
+  houseAdServer: "${WEB_HOUSE_AD_SERVER:-}",
+  videoOk: "_$(cat "$BUILD_WEB/jni-prefix.txt")koukokuAdfurikunMovieOk",
+  videoNg: "_$(cat "$BUILD_WEB/jni-prefix.txt")koukokuAdfurikunMovieNg",
+};
+JS
+rm -rf "$SITE"
+mv "$SITE.new" "$SITE"
+echo "web: the site is in $SITE (serve it with: python3 -m http.server -d $SITE)"
