@@ -81,6 +81,7 @@ export class StoryHost {
     this.pendingVideo = 0;
     this.saving = Promise.resolve();
     this.savesCompleted = 0;
+    this.lastCompleted = null;  // the record of the latest save whose transaction completed
   }
 
   // Reads the stored record before the game starts, since fileRead answers at once.
@@ -116,7 +117,10 @@ export class StoryHost {
     const copy = this.record;
     this.saving = this.saving
       .then(() => this.options.store.write(copy))
-      .then(() => { this.savesCompleted += 1; }, (error) => this.refuseStorage(error));
+      .then(() => {
+        this.savesCompleted += 1;
+        this.lastCompleted = copy;
+      }, (error) => this.refuseStorage(error));
   }
 
   fileRead() {

@@ -85,3 +85,20 @@ export function driveNative(script, args = []) {
     input: script, env: { ...process.env, BUILD_DIR }, maxBuffer: 64 << 20, stdio: ["pipe", "pipe", "ignore"],
   }).toString();
 }
+
+// A copy of the site whose story is `scenario` (scenario0.txt): a writer's own story published
+// the same way.
+export function siteWithScenario(scenario) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "story-site-"));
+  fs.cpSync(SITE, folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, "assets/scenario0.txt"), scenario);
+  return folder;
+}
+
+// The design point (origin bottom left) as CSS pixels of the page (origin top left).
+export async function designToPage(page, x, y) {
+  return page.$eval("#canvas", (canvas, point) => {
+    const box = canvas.getBoundingClientRect();
+    return { x: box.left + (point.x / 640) * box.width, y: box.top + ((960 - point.y) / 960) * box.height };
+  }, { x, y });
+}
