@@ -1,7 +1,8 @@
 #!/bin/bash
 # Set-up, build and test entry point.
 #   ./build.sh          install missing Debian packages, configure and build
-#   ./build.sh test     the same, then run every test through CTest
+#   ./build.sh test     the same, then run every test through CTest, then the web build (as
+#                       ./build.sh web) and its tests in Debian's Chromium under node's test runner
 #   ./build.sh play     the same, then play the sample story in a window; the story is saved in
 #                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides);
 #                       `./build.sh play --size WxH` opens the window at W x H screen units
@@ -109,8 +110,10 @@ install_node() {
 # drive Debian's chromium).
 install_page_packages() {
     install_node
-    if [ ! -f web/node_modules/.package-lock.json ] || ! cmp -s web/package-lock.json web/node_modules/.package-lock.json; then
+    # The lockfile the installed packages came from is kept beside them, so npm runs only when it changed.
+    if ! cmp -s web/package-lock.json web/node_modules/.installed-from-lock.json; then
         (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
+        cp web/package-lock.json web/node_modules/.installed-from-lock.json
     fi
 }
 
@@ -127,6 +130,11 @@ web() {
     fi
     cmake --build "$WEB_BUILD_DIR"
     "$ROOT/web/make-site.sh" "$WEB_BUILD_DIR" "$BUILD_DIR"
+}
+
+# The browser tests: the built site in Chromium, against the native build beside it.
+web_tests() {
+    (cd web && BUILD_DIR="$BUILD_DIR" WEB_BUILD_DIR="$WEB_BUILD_DIR" node --test tests/)
 }
 
 # One fuzz target for a while: new inputs go to BUILD_DIR-fuzz/corpus/NAME (kept between runs),
@@ -154,9 +162,11 @@ case "$COMMAND" in
         configure_and_build
         ;;
     test)
-        install_packages
+        install_packages deps/web-packages.txt
         configure_and_build
         ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+        web
+        web_tests
         ;;
     play)
         install_packages

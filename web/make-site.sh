@@ -29,6 +29,11 @@ for folder in "$ROOT/assets/scenario" "$ROOT/assets/sounds" "$ROOT/assets/pictur
 done
 cp "$NATIVE"/assets/*.ccbi "$SITE.new/assets/"
 
+# The house-advert list the page asks its own origin for: none yet. A writer with adverts puts
+# theirs here (or names another server with WEB_HOUSE_AD_SERVER).
+mkdir -p "$SITE.new/ad"
+: >"$SITE.new/ad/adandroid.txt"
+
 # Every character the story, the layouts and the game's own texts can show, with ASCII and the
 # kana and punctuation a house advert's labels are likely to use.
 characters=$(mktemp)

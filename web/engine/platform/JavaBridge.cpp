@@ -2,6 +2,7 @@
 // static methods under the same names, so each call goes to window.storyHost by method name with
 // the same arguments. The class name and the JNI signature say nothing more here: the host object
 // is the one host class, and each method's arguments are known by its kind.
+// The scripts inside EM_JS compare with == and !=: clang-format would split === apart.
 #include "engine/platform/JavaBridge.h"
 
 #include <emscripten/emscripten.h>
@@ -20,13 +21,13 @@ enum ArgumentKind { kNone = 0, kInt = 1, kText = 2, kBytes = 3 };
 EM_JS(int, jsHostCall, (const char* method, int kind, int value, const char* text, const void* bytes, int length), {
     const host = globalThis.storyHost;
     const name = UTF8ToString(method);
-    if (!host || typeof host[name] != = "function") return 0;
+    if (!host || typeof host[name] != "function") return 0;
     let argument;
-    if (kind == = 1) argument = value;
-    else if (kind == = 2) argument = text ? UTF8ToString(text) : null;
-    else if (kind == = 3) argument = HEAPU8.slice(bytes, bytes + length);
+    if (kind == 1) argument = value;
+    else if (kind == 2) argument = text ? UTF8ToString(text) : null;
+    else if (kind == 3) argument = HEAPU8.slice(bytes, bytes + length);
     try {
-        if (kind == = 0) host[name]();
+        if (kind == 0) host[name]();
         else host[name](argument);
     } catch (error) {
         console.warn("host: " + name + " threw " + error);
@@ -38,7 +39,7 @@ EM_JS(int, jsHostCall, (const char* method, int kind, int value, const char* tex
 EM_JS(int, jsHostBytes, (const char* method, void* buffer, int capacity), {
     const host = globalThis.storyHost;
     const name = UTF8ToString(method);
-    if (!host || typeof host[name] != = "function") return -1;
+    if (!host || typeof host[name] != "function") return -1;
     let bytes = null;
     try {
         bytes = host[name]();

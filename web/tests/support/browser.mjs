@@ -70,6 +70,9 @@ export async function openPage(browser, url, viewport = { width: 640, height: 96
     if (message.type() === "error") problems.push("console error: " + message.text());
   });
   page.on("pageerror", (error) => problems.push("page error: " + error.message));
+  page.on("response", (response) => {
+    if (response.status() >= 400) problems.push("HTTP " + response.status() + " for " + response.url());
+  });
   await page.setViewport(viewport);
   await page.goto(url, { waitUntil: "load" });
   await page.waitForFunction("globalThis.storyReady === true || !document.getElementById('failed').hidden",
