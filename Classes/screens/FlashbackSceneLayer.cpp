@@ -1,5 +1,7 @@
 #include "screens/FlashbackSceneLayer.h"
 
+#include <utility>
+
 #include "audio/CSound.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
@@ -8,6 +10,7 @@
 #include "engine/scene/ScrollView.h"
 #include "story/SceneModeTable.h"
 #include "ui/LayoutMemberBinding.h"
+#include "ui/TableViewCustom.h"
 
 namespace {
 
@@ -115,7 +118,15 @@ engine::Node* FlashbackSceneLayerLoader::createNode(engine::Node*, engine::Layou
 
 void registerFlashbackSceneLayerMode()
 {
+    SceneModeTable::Entry facts;
+    facts.layoutFile = kLayoutFile;
+    facts.className = kClassName;
+    facts.screenName = "flashback";
+    facts.firstStep = SceneModeTable::FirstStep::Always;
+    facts.music = kMusic;
+    facts.pictures = {TableViewCustom::kBasePicture, TableViewCustom::kBarPicture};
+    facts.mapColour = "#dddddd";
     SceneModeTable::registerScreen<FlashbackSceneLayer, FlashbackSceneLayerLoader>(FlashbackSceneLayer::kMode,
-                                                                                   kLayoutFile, kClassName,
+                                                                                   std::move(facts),
                                                                                    &FlashbackSceneLayer::runScene);
 }

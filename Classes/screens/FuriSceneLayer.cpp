@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "story/SceneModeTable.h"
 #include "ui/LayoutMemberBinding.h"
+#include "ui/TableViewCustom.h"
 
 namespace {
 
@@ -115,7 +116,14 @@ engine::Node* FuriSceneLayerLoader::createNode(engine::Node*, engine::LayoutNode
 
 void registerFuriSceneLayerMode()
 {
+    SceneModeTable::Entry facts;
+    facts.layoutFile = kLayoutFile;
+    facts.className = kClassName;
+    facts.screenName = "Furi";
+    facts.firstStep = SceneModeTable::FirstStep::Always;
+    facts.music = kMusic;
+    facts.pictures = {TableViewCustom::kBasePicture, TableViewCustom::kBarPicture};
+    facts.mapColour = "#cfe3ff";
     for (int mode : {FuriSceneLayer::kMode, FuriSceneLayer::kOtherMode})
-        SceneModeTable::registerScreen<FuriSceneLayer, FuriSceneLayerLoader>(mode, kLayoutFile, kClassName,
-                                                                             &FuriSceneLayer::runScene);
+        SceneModeTable::registerScreen<FuriSceneLayer, FuriSceneLayerLoader>(mode, facts, &FuriSceneLayer::runScene);
 }
