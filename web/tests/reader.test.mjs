@@ -1,5 +1,6 @@
 // The page as a reader gets it, without the driver, on a phone's viewport: it starts without a
-// console error, draws nothing while nothing changes, starts sound at the first tap, ends at
+// console error, draws nothing while nothing changes, starts sound at the first tap, pauses while
+// hidden, ends at
 // the browser's back button with a closing screen, and tells the reader once when the browser
 // refuses to keep the record.
 import assert from "node:assert/strict";
@@ -22,7 +23,7 @@ after(async () => {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const drawnFrames = (page) => page.evaluate(() => storyModule._storyDrawnFrames());
 
-test("a still page draws nothing, sound starts at the first tap, the back button closes the story", async () => {
+test("a still page draws nothing, sound starts at the first tap, a hidden page pauses, the back button closes the story", async () => {
   const { page, problems } = await openPage(chrome.browser, site.url, PHONE);
   const pixels = await page.$eval("#canvas", (canvas) => [canvas.width, canvas.height]);
   assert.deepEqual(pixels, [1082, 2402], "the canvas has the device's pixels");
@@ -38,10 +39,36 @@ test("a still page draws nothing, sound starts at the first tap, the back button
   await page.waitForFunction(() => storyAudio.context && storyAudio.context.state === "running");
   await page.waitForFunction(() => storyAudio.music_.source !== null, { timeout: 10000 });
 
+  // Another tab in front hides the page: the game goes to the background, its music pauses and
+  // no frame is asked for; brought back, the music plays on.
+  const other = await chrome.browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden && storyAudio.music_.state === "paused", { timeout: 10000 });
+  const hiddenFrames = await drawnFrames(page);
+  await sleep(500);
+  assert.equal(await drawnFrames(page), hiddenFrames);
+  await page.bringToFront();
+  await page.waitForFunction(() => !document.hidden && storyAudio.music_.state === "playing", { timeout: 10000 });
+  await other.close();
+
   await page.evaluate(() => history.back());
   await page.waitForSelector("#closed:not([hidden])", { timeout: 10000 });
   assert.equal(await page.$eval("#canvas", (canvas) => canvas.hidden), true);
   assert.deepEqual(problems, []);
+});
+
+test("on a wider screen the story is a portrait box of the design's shape, centred", async () => {
+  const { page, problems } = await openPage(chrome.browser, site.url, { width: 1280, height: 720, deviceScaleFactor: 1 });
+  const box = await page.$eval("#canvas", (canvas) => {
+    const rect = canvas.getBoundingClientRect();
+    return { left: rect.left, width: rect.width, height: rect.height, pixels: [canvas.width, canvas.height] };
+  });
+  assert.equal(box.height, 720);
+  assert.equal(box.width, 480);
+  assert.equal(box.left, (1280 - 480) / 2);
+  assert.deepEqual(box.pixels, [480, 720]);
+  assert.deepEqual(problems, []);
+  await page.close();
 });
 
 test("storage refused: the reader is told once, and no save counts as done", async () => {
