@@ -1,8 +1,7 @@
 // The page as a reader gets it, without the driver, on a phone's viewport: it starts without a
 // console error, draws nothing while nothing changes, starts sound at the first tap, pauses while
-// hidden, ends at
-// the browser's back button with a closing screen, and tells the reader once when the browser
-// refuses to keep the record.
+// hidden, ends at the browser's back button with a closing screen, and tells the reader once when
+// the browser refuses to keep the record.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { launchBrowser, openPage, serveSite } from "./support/browser.mjs";
