@@ -22,10 +22,14 @@ function download() {
   const module = gzipSize(path.join(SITE, "story.wasm")) + gzipSize(path.join(SITE, "story.js"));
   const font = fs.statSync(path.join(SITE, "assets/ipag.ttf")).size;
   let page = 0;
-  for (const name of fs.readdirSync(SITE, { recursive: true })) {
-    const file = path.join(SITE, name);
-    if (fs.statSync(file).isFile() && /\.(js|html)$/.test(name) && !name.startsWith("story.")) page += gzipSize(file);
-  }
+  const walk = (folder) => {
+    for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+      const file = path.join(folder, entry.name);
+      if (entry.isDirectory()) walk(file);
+      else if (/\.(js|html)$/.test(entry.name) && !(folder === SITE && entry.name.startsWith("story."))) page += gzipSize(file);
+    }
+  };
+  walk(SITE);
   console.log("download: story.wasm + story.js " + kb(module) + " gzip (budget 1024 KB); font " + kb(font) +
               " (budget 1024 KB); the page's own scripts and modules " + kb(page) + " gzip");
 }
