@@ -8,7 +8,18 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { driveNative, launchBrowser, openPage, serveSite, siteWithScenario } from "./support/browser.mjs";
 
+// Paragraphs whose line ends fall on characters that may not start a line ("。", "」", "ー", small
+// kana, "々") or end one ("「"), one character further each time: a line break that differs
+// between the two builds' line breakers moves every later paragraph.
+const KINSOKU = Array.from({ length: 8 }, (_, shift) =>
+  "あ".repeat(20 + shift) + "「かぎ」。、ーっゃ々）（い" + "う".repeat(12) + "\npause\n").join("");
+
 const CASES = [
+  {
+    name: "line breaking keeps kinsoku as the native build does",
+    scenario: "modechange 4\n" + KINSOKU,
+    script: "wait 1\n" + "tap btnNextClick\nwait 1\n".repeat(7) + "dump\n",
+  },
   {
     name: "a video reported by the driver, ok then ng",
     scenario: "modechange 5\n",
