@@ -209,8 +209,10 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
                            "skipped and reading goes on after it");
     }
     text = run();
-    // The interpreter cuts a step that comes back to a line it read (the reader then taps into the
-    // same cut for ever) and one that reads more lines than any story has between stops.
+    // The interpreter cuts a step that comes back to a line it read itself (the reader then taps
+    // into the same cut for ever). A first step that comes back to a line an earlier screen of
+    // the same chain read stops there instead: that screen waits, and the next tap goes round
+    // again, which the path analysis reports as a loop.
     const SceneManagement::StepCut& cut = manager_.lastStepCut();
     if (cut.cut && cut.reason == SceneManagement::StepCut::Reason::LineVisitedTwice) {
         result.neverStops = true;
@@ -218,16 +220,15 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
         result.lastLine = cut.lineNo;
         return false;
     }
-    if (cut.cut)
-        addFinding(cut.fileNo, cut.lineNo, Severity::Warning, "long-step",
-                   "the step reaching this line has read " + std::to_string(SceneManagement::kStepLineBound)
-                       + " lines without a line that ends it; the game stops it here as at a pause");
     return true;
 }
 
 bool StoryWalk::startScreens(Step& result)
 {
-    // A screen switch inside a first step starts yet another screen: the latest one wins.
+    // A screen switch inside a first step starts yet another screen: the latest one wins. The
+    // switches and first steps belong to the chain of the action that set them off, as in the
+    // game, where each screen starts inside the switch that built it.
+    const SceneManagement::SwitchChain chain;
     while (manager_.waitFlag) {
         manager_.waitFlag = false;
         result.modes.push_back(manager_.sceneMgr.mode);
@@ -247,6 +248,7 @@ bool StoryWalk::startScreens(Step& result)
 
 bool StoryWalk::step(Step& result, const std::function<std::string()>& run, int fromFile, int fromLine)
 {
+    const SceneManagement::SwitchChain chain;
     return traced(result, fromFile, fromLine, run, result.text, true) && startScreens(result);
 }
 

@@ -198,20 +198,18 @@ TEST_F(Interpreter, StepsThatWouldNeverStopAreCutWhereTheyComeBack)
     EXPECT_FALSE(manager.lastStepCut().cut);
 }
 
-TEST_F(Interpreter, StepsEndAfterTheLineBound)
+// Every step ends by the revisit rule, so a long run of lines that do not stop is read whole:
+// twenty thousand gauge lines before the paragraph still show it.
+TEST_F(Interpreter, AStepReadsEveryLineUpToItsStopHoweverMany)
 {
-    const int bound = SceneManagement::kStepLineBound;
+    Lines lines(20004, "setgeji 0");
+    lines.push_back("段落");
+    lines.push_back("pause");
     SceneManagement manager;
-    useScenario(manager, 1, Lines(bound + 5, "x"));
-    engine::LogCapture log;
-    EXPECT_EQ(manager.next(true, nullptr), std::string(bound, 'x'));
-    EXPECT_TRUE(manager.lastStepCut().cut);
-    EXPECT_EQ(manager.lastStepCut().reason, SceneManagement::StepCut::Reason::LineBound);
-    EXPECT_EQ(manager.lastStepCut().lineNo, bound);
-    EXPECT_EQ(manager.sceneMgr.lineNo, bound);
-    EXPECT_TRUE(log.contains("stops at line " + std::to_string(bound) + " of scenario1.txt"));
-    EXPECT_EQ(manager.next(true, nullptr), "xxxxx");
+    useScenario(manager, 1, lines);
+    EXPECT_EQ(manager.next(true, nullptr), "段落");
     EXPECT_FALSE(manager.lastStepCut().cut);
+    EXPECT_EQ(manager.sceneMgr.lineNo, 20006);
 }
 
 TEST_F(Interpreter, ReplayWorksOnTheScratchRecordOnly)

@@ -296,6 +296,28 @@ TEST_F(DriveStory, ASwitchInTheFirstStepOfANewScreenWinsOverTheSwitchThatOpenedI
     }
 }
 
+// Screen switches that come back round without a tap (the first step of each new main screen
+// changes the file back to the switch): the chain is cut where it comes back, one log line names
+// the place, the reader waits on the main screen, and every tap goes round once more.
+TEST_F(DriveStory, ScreenSwitchesThatComeBackRoundWaitOnAScreenUntilTheNextTap)
+{
+    writeScenario("modechange 2\nfilechange 0\n");
+    const DriveRun run =
+        drive("wait 1\ndump\ntap btnNextClick\nwait 1\ndump\ntap btnNextClick\nwait 1\ndump\n", options("1000000"));
+    ASSERT_EQ(run.status, 0) << run.errors.substr(run.errors.size() > 2000 ? run.errors.size() - 2000 : 0);
+    ASSERT_EQ(run.lines.size(), 3u) << run.errors;
+    for (const std::string& shown : run.lines) {
+        EXPECT_EQ(field(shown, "screen"), "\"GameSceneLayer\"") << shown;
+        EXPECT_EQ(field(shown, "waitFlag"), "false") << shown;
+        EXPECT_EQ(field(field(shown, "state"), "lineNo"), "1") << shown;
+        EXPECT_EQ(field(field(shown, "save"), "lineNo"), "1") << shown;
+    }
+    const std::string cut = "come back to line 1 of scenario0.txt";
+    size_t logged = 0;
+    for (size_t at = run.errors.find(cut); at != std::string::npos; at = run.errors.find(cut, at + 1)) ++logged;
+    EXPECT_EQ(logged, 3u) << "one line at the start and one for each tap\n" << run.errors;
+}
+
 // A long chat whose first overflow is a tall bubble: dragged all the way down, the chat shows its
 // first message inside the view, and every later one lies inside the container.
 TEST_F(DriveStory, EveryMessageOfALongChatCanBeDraggedIntoView)
