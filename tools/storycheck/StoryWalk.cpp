@@ -310,7 +310,7 @@ void StoryWalk::expandTap(int node)
     if (key.mode == kMainMode && key.gejiTarget > key.gejiCount) {
         // Each tap spends a read and moves the gauge by one; the tap that reaches the target
         // reads on.
-        edge.taps = edge.reads = key.gejiTarget - key.gejiCount;
+        edge.taps = edge.reads = int64_t{key.gejiTarget} - key.gejiCount;
         manager_.sceneMgr.gejiCount = key.gejiTarget;
         if (key.gejiTarget > key.gejiMax) {
             const StoryNode& here = graph_.nodes[node];

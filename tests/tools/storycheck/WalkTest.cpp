@@ -2,6 +2,8 @@
 // latest screen switch inside a new screen's first step being the one that counts.
 #include "StoryCheckTestSupport.h"
 
+#include "storycheck/CheckReport.h"
+
 using storychecktest::Story;
 
 namespace {
@@ -78,4 +80,21 @@ TEST(StoryCheckWalk, TheLatestSwitchInAFirstStepWins)
     EXPECT_EQ(path.minReads, 2);
     EXPECT_EQ(path.minTaps, 2 + 1);
     EXPECT_EQ(path.modes, (std::vector<int>{2, 10}));
+}
+
+// A gauge target at the top of the 32-bit range: the taps to it and the taps around it add up past
+// that range, and the path reports them whole.
+TEST(StoryCheckWalk, TapsAndReadsAddUpPastThirtyTwoBits)
+{
+    const storycheck::CheckResult result =
+        storychecktest::check({{0, {"getdata 2147483647", "modechange 2", "pause", "getdata 5"}}});
+    ASSERT_EQ(result.walk.paths.size(), 1u);
+    const storycheck::PathReport& path = result.walk.paths[0];
+    EXPECT_EQ(path.end, storycheck::NodeEnd::DeadEnd);
+    // A tap to the target, a tap into the main screen, one tap a gauge point.
+    EXPECT_EQ(path.minTaps, 1 + 1 + int64_t{2147483647});
+    EXPECT_EQ(path.maxTaps, path.minTaps);
+    EXPECT_EQ(path.maxReads, int64_t{2147483647});
+    EXPECT_NE(storycheck::CheckReport::text(result).find("taps 2147483649, reads 2147483647"), std::string::npos)
+        << storycheck::CheckReport::text(result);
 }
