@@ -8,34 +8,8 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
+#include "story/ScriptCommandTable.h"
 #include "text/StringFunctions.h"
-
-namespace {
-
-struct CommandKeyword {
-    const char* keyword;
-    size_t prefix;     // bytes of the keyword a line must start with
-    bool splitTokens;  // false: the whole line is the single token
-};
-
-// Checked in this order; the first match wins. "endbgm" is matched by its first five bytes only.
-constexpr CommandKeyword kCommandKeywords[] = {
-    {"pause", 5, false},      {"modechange", 10, true}, {"setgeji", 7, true},
-    {"filechange", 10, true}, {"choices", 7, true},     {"viewchange", 10, true},
-    {"playeffect", 10, true}, {"endbgm", 5, false},     {"getdata", 7, true},
-};
-
-const CommandKeyword* findCommand(const std::string& line)
-{
-    for (const CommandKeyword& command : kCommandKeywords) {
-        if (line.size() >= command.prefix && line[0] == command.keyword[0]
-            && std::memcmp(line.data(), command.keyword, command.prefix) == 0)
-            return &command;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 CScenarioCsv* CScenarioCsv::getSingleton()
 {
@@ -120,9 +94,9 @@ void CScenarioCsv::addLine(std::string line)
     if (notes.firstNonUtf8Line < 0 && engine::firstInvalidUtf8(line) != std::string::npos)
         notes.firstNonUtf8Line = index;
 
-    const CommandKeyword* command = findCommand(line);
+    const ScriptCommand* command = ScriptCommandTable::classify(line);
     std::vector<std::string> tokens;
-    if (command && command->splitTokens) {
+    if (command && command->splitsOnSpaces) {
         size_t start = 0;
         for (;;) {
             const size_t space = tokens.size() + 1 == kLineTokenBound ? std::string::npos : line.find(' ', start);
