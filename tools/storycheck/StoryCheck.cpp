@@ -10,6 +10,7 @@
 #include "screens/StoryScreens.h"
 #include "story/SceneModeTable.h"
 #include "storycheck/LineRules.h"
+#include "storycheck/ReadRules.h"
 #include "storycheck/ScenarioSet.h"
 #include "storycheck/ScreenAssets.h"
 #include "storycheck/StoryWalk.h"
@@ -75,6 +76,7 @@ bool StoryCheck::run(const CheckOptions& options, CheckResult& result, std::stri
     }
     result = CheckResult();
     ScreenAssets screens;
+    ReadRules::check(story, search, result.findings);
     LineRules::check(story, screens, result.findings);
     // Without a first line "modechange" the story opens on the screen of a fresh record's mode.
     const kScenarioData* first = story.data(0);
