@@ -94,7 +94,9 @@ bool StoryCheck::run(const CheckOptions& options, CheckResult& result, std::stri
     StoryWalk walk(story, result.findings);
     result.graph = walk.run();
     result.walk = PathAnalysis::analyse(result.graph, result.findings);
-    PathAnalysis::unreachedLines(story, walk.reachedLines(), walk.labelLines(), result.findings);
+    // After a walk stopped at its bound, lines beyond it are not known to be unreached.
+    if (!walk.stoppedAtBound())
+        PathAnalysis::unreachedLines(story, walk.reachedLines(), walk.labelLines(), result.findings);
 
     sortOnce(result.findings);
     for (const Finding& finding : result.findings)

@@ -196,6 +196,8 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
     int previous = fromFile;
     std::vector<char>* marks = nullptr;
     const StepTrace::Result trace = trace_.follow(fromFile, fromLine, [&](int file, int line) {
+        // Once by the trace and once by the interpreter's step.
+        linesRead_ += 2;
         if (!marks || file != previous) {
             marks = &reached_[file];
             if (marks->empty())
@@ -298,6 +300,17 @@ StoryGraph StoryWalk::run()
 
     while (!pending_.empty()) {
         const int node = pending_.back();
+        if (graph_.nodes.size() >= kStateBound || linesRead_ >= kLineReadBound) {
+            stoppedAtBound_ = true;
+            const StoryNode& here = graph_.nodes[node];
+            addFinding(here.stopFile < 0 ? here.key.fileNo : here.stopFile,
+                       here.stopLine < 0 ? here.key.lineNo : here.stopLine, Severity::Error, "walk-bound",
+                       graph_.nodes.size() >= kStateBound ? "the checker stops walking here: the story has more than "
+                               + std::to_string(kStateBound) + " states a reader can wait in"
+                                                          : "the checker stops walking here: its walk has read "
+                               + std::to_string(kLineReadBound) + " script lines");
+            break;
+        }
         pending_.pop_back();
         expand(node);
     }
@@ -382,6 +395,9 @@ void StoryWalk::expandChoice(int node)
         manager_.choice2Label = token(tokens, 4);
         const std::string& label = button == 1 ? manager_.choice1Label : manager_.choice2Label;
         const int found = manager_.getNextPtr(label, key.lineNo);
+        // This search and the answer's own pass the lines up to the label; a line a search passes
+        // costs about a thirty-second of one a step reads.
+        linesRead_ += 2 * uint64_t((found >= 0 ? found : int(data->lines.size())) - key.lineNo + 1) / 32;
         if (found >= 0) {
             std::vector<char>& marks = labels_[key.fileNo];
             marks.resize(data->lines.size());

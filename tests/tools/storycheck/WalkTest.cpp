@@ -3,6 +3,7 @@
 #include "StoryCheckTestSupport.h"
 
 #include "storycheck/CheckReport.h"
+#include "storycheck/StoryWalk.h"
 
 using storychecktest::Story;
 
@@ -97,4 +98,26 @@ TEST(StoryCheckWalk, TapsAndReadsAddUpPastThirtyTwoBits)
     EXPECT_EQ(path.maxReads, int64_t{2147483647});
     EXPECT_NE(storycheck::CheckReport::text(result).find("taps 2147483649, reads 2147483647"), std::string::npos)
         << storycheck::CheckReport::text(result);
+}
+
+// A story of more states than the walk keeps: it stops at its bound with a finding there, and
+// reports no line as unreached, since it did not walk them all.
+TEST(StoryCheckWalk, AWalkPastItsStateBoundStopsThereWithAFinding)
+{
+    storychecktest::Story story;
+    const size_t perFile = 30000;
+    const size_t files = storycheck::StoryWalk::kStateBound / perFile + 1;
+    for (size_t f = 0; f < files; ++f) {
+        std::vector<std::string>& lines = story[int(f)];
+        if (f == 0) lines.push_back("modechange 4");
+        for (size_t i = 0; i < perFile; ++i) {
+            lines.push_back("あ");
+            lines.push_back("pause");
+        }
+        lines.push_back(f + 1 < files ? "filechange " + std::to_string(f + 1) : "modechange 10");
+    }
+    const storycheck::CheckResult result = storychecktest::check(story);
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_EQ(result.findings[0].rule, "walk-bound");
+    EXPECT_EQ(result.walk.states, storycheck::StoryWalk::kStateBound);
 }
