@@ -88,6 +88,7 @@ void CScenarioCsv::addLine(std::string line)
     const int index = int(data->lines.size());
     if (line.size() > kLineByteBound) {
         line.resize(engine::utf8CutLength(line, kLineByteBound));
+        line.shrink_to_fit();
         if (notes.firstLongLine < 0) notes.firstLongLine = index;
         ++notes.longLines;
     }

@@ -309,6 +309,20 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
         bool continues = false;
 
         if (!scenarioData->isCommand[state.lineNo]) {
+            const size_t length = tokens[0].empty() ? 1 : tokens[0].size();
+            if (!result.empty() && result.size() + length > kStepTextBound) {
+                // The paragraph is laid out whole; past this much text the step stops in front of
+                // the line as at a pause, and the next tap shows the rest.
+                stepCut.cut = true;
+                stepCut.reason = StepCut::Reason::TextBound;
+                stepCut.fileNo = state.fileNo;
+                stepCut.lineNo = state.lineNo;
+                engine::log(
+                    "SceneManagement: the step has gathered %zu bytes of text by line %d of scenario%d.txt; "
+                    "it stops there as at a pause, and the next tap reads on from it",
+                    result.size(), state.lineNo, state.fileNo);
+                break;
+            }
             result += tokens[0].empty() ? std::string("\n") : tokens[0];
             continues = true;
         } else if (const ScriptCommand* command = ScriptCommandTable::acting(tokens[0])) {

@@ -79,7 +79,8 @@ public:
     // action (a "filechange" chain back into a file it read, or the first step of a screen that
     // a switch started coming back to a line an earlier screen of the same chain read) stops in
     // front of that line as a pause would, logs the file and line, and reports it through
-    // lastStepCut(). The cursor is left on the line, so the next tap starts there.
+    // lastStepCut(). The cursor is left on the line, so the next tap starts there. So does a step
+    // whose text would grow past kStepTextBound.
     std::string next(bool save, kSceneMgr* record);
     // Why and where the latest step was cut; cut is false when it ended at a line of the script.
     struct StepCut {
@@ -87,6 +88,7 @@ public:
             None,
             LineVisitedTwice,  // the step itself came back to the line
             SwitchLoop,        // an earlier step of the same switch chain read the line
+            TextBound,         // the text of the line would take the step past kStepTextBound
         };
         bool cut = false;
         Reason reason = Reason::None;
@@ -94,6 +96,10 @@ public:
         int lineNo = 0;
     };
     const StepCut& lastStepCut() const { return stepCut; }
+    // Bytes of text one step gathers at most, far past any real paragraph: the screens lay a
+    // paragraph out whole, at about a hundred bytes of memory a byte. A text line that would
+    // take the step past it (after some text) is left for the next step, as after a pause.
+    static constexpr size_t kStepTextBound = 16384;
     // One reader action (a tap, an answer, the start-up restore, a screen's button) together with
     // the screen switches it sets off and the first steps of the screens they start. Every
     // manager shares it: the lines read since the chain began, so a chain of switches that comes

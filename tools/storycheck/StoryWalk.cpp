@@ -234,6 +234,16 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
         result.lastLine = cut.lineNo;
         return false;
     }
+    if (cut.cut && cut.reason == SceneManagement::StepCut::Reason::TextBound) {
+        addFinding(cut.fileNo, cut.lineNo, Severity::Warning, "script-bound",
+                   "the step reaching this line has gathered more text than a paragraph holds ("
+                       + std::to_string(SceneManagement::kStepTextBound)
+                       + " bytes): the game stops it in front of this line as at a pause, and the next tap "
+                         "shows the rest");
+        // The step ended with the line before; the trace went on past it.
+        result.lastFile = cut.fileNo;
+        result.lastLine = cut.lineNo - 1;
+    }
     return true;
 }
 

@@ -198,6 +198,25 @@ TEST_F(Interpreter, StepsThatWouldNeverStopAreCutWhereTheyComeBack)
     EXPECT_FALSE(manager.lastStepCut().cut);
 }
 
+// A paragraph past the step's text bound is shown in parts: the step stops in front of the line
+// that would take it past, logs the place, and the next step goes on from that line.
+TEST_F(Interpreter, AStepStopsInFrontOfTheLineThatTakesItPastItsTextBound)
+{
+    const size_t third = SceneManagement::kStepTextBound / 3 + 1;
+    const std::string a(third, 'a'), b(third, 'b'), c(third, 'c');
+    SceneManagement manager;
+    useScenario(manager, 1, {a, b, c, "pause", "d"});
+    takeSaves();
+    engine::LogCapture log;
+    EXPECT_EQ(manager.next(true, nullptr), a + b);
+    EXPECT_EQ(manager.lastStepCut().reason, SceneManagement::StepCut::Reason::TextBound);
+    EXPECT_EQ(manager.sceneMgr.lineNo, 2);
+    EXPECT_TRUE(log.contains("by line 2 of scenario1.txt")) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(takeSaves().size(), 1u) << "saved as at a pause";
+    EXPECT_EQ(manager.next(true, nullptr), c);
+    EXPECT_FALSE(manager.lastStepCut().cut);
+}
+
 // Every step ends by the revisit rule, so a long run of lines that do not stop is read whole:
 // twenty thousand gauge lines before the paragraph still show it.
 TEST_F(Interpreter, AStepReadsEveryLineUpToItsStopHoweverMany)

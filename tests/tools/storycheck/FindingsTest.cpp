@@ -80,6 +80,11 @@ const std::vector<Case>& cases()
         {"a line past the game's bound, cut there",
          {{0, {"modechange 4", std::string(9000, 'a'), "pause", std::string(8193, 'b'), "pause", "modechange 10"}}},
          {"scenario0.txt:2 script-bound"}},
+        {"a paragraph past the step's text bound",
+         {{0,
+           {"modechange 4", std::string(8000, 'a'), std::string(8000, 'b'), std::string(8000, 'c'), "pause",
+            "modechange 10"}}},
+         {"scenario0.txt:4 script-bound"}},
         {"a line in another encoding",
          {{0, {"modechange 4", "あ", "\x82\xa0\x82\xa2", "pause", "modechange 10"}}},
          {"scenario0.txt:3 encoding"}},
@@ -116,11 +121,17 @@ TEST(StoryCheckRules, AFilePastItsBoundIsReportedWhereTheGameStopsReadingIt)
 {
     std::vector<std::string> lines = {"modechange 4"};
     const std::string text(8000, 't');
-    while ((lines.size() - 1) * (text.size() + 1) <= CScenarioCsv::kFileByteBound) lines.push_back(text);
-    lines.push_back("pause");
+    size_t bytes = lines[0].size() + 1;
+    int lastRead = -1;  // 0-based: the line the bound falls in
+    while (lastRead < 0) {
+        for (const std::string& line : {text, std::string("pause")}) {
+            lines.push_back(line);
+            bytes += line.size() + 1;
+            if (lastRead < 0 && bytes > CScenarioCsv::kFileByteBound) lastRead = int(lines.size()) - 1;
+        }
+    }
     lines.push_back("modechange 10");
     const storycheck::CheckResult result = storychecktest::check({{0, lines}});
-    const int lastRead = int(CScenarioCsv::kFileByteBound / (text.size() + 1)) + 1;
     const std::set<std::string> expected = {"scenario0.txt:" + std::to_string(lastRead + 1) + " script-bound",
                                             "scenario0.txt:" + std::to_string(lastRead + 1) + " dead-end"};
     EXPECT_EQ(storychecktest::places(result), expected);
