@@ -63,8 +63,9 @@ export async function launchBrowser(profile) {
 }
 
 // A page whose console errors and unhandled rejections are collected in `problems`.
-export async function openPage(browser, url, viewport = { width: 640, height: 960, deviceScaleFactor: 1 }) {
-  const page = await browser.newPage();
+// `browser` may be a browser context; `page`, one already made (to watch its requests from the start).
+export async function openPage(browser, url, viewport = { width: 640, height: 960, deviceScaleFactor: 1 }, page = null) {
+  page = page || (await browser.newPage());
   const problems = [];
   page.on("console", (message) => {
     if (message.type() === "error") problems.push("console error: " + message.text());
