@@ -46,3 +46,25 @@ test("every screen at a phone's pixels matches its web reference picture", async
   assert.deepEqual(mismatches, []);
   assert.deepEqual(problems, []);
 });
+
+// The comparison itself, on pictures made here: noise of a few levels passes, a stroke one pixel
+// over does not, and a picture survives the reference writer and reader unchanged.
+test("the comparison lets noise through but not a stroke one pixel over", async () => {
+  const { comparePictures, decodePng, encodePng } = await import("./support/pictures.mjs");
+  const width = 64, height = 64;
+  const picture = (strokeX, noise) => {
+    const pixels = Buffer.alloc(width * height * 4, 255);
+    for (let y = 0; y < height; ++y)
+      for (let x = 0; x < width; ++x) {
+        const level = x >= strokeX && x < strokeX + 3 && y >= 10 && y < 50 ? 0 : 255;
+        const jitter = (((x * 7 + y * 13) % 3) - 1) * noise;
+        for (let c = 0; c < 3; ++c) pixels[(y * width + x) * 4 + c] = Math.min(255, Math.max(0, level + jitter));
+      }
+    return { width, height, pixels };
+  };
+  const reference = picture(20, 0);
+  assert.equal(comparePictures(reference, picture(20, 0)).changedPixels, 0);
+  assert.ok(comparePictures(reference, picture(20, 6)).changedPixels <= 8);
+  assert.ok(comparePictures(reference, picture(21, 0)).changedPixels > 8);
+  assert.deepEqual(decodePng(encodePng(picture(20, 6))).pixels, picture(20, 6).pixels);
+});
