@@ -82,14 +82,15 @@ engine::HeadlessDriver::Hooks driverHooks()
 
 }  // namespace
 
-// One driver command line; returns what it prints (valid until the next call).
+// One driver command line; returns what it prints (valid until the next call). "quit" is the
+// page's to handle: it stops taking lines.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* storyDriveLine(const char* line)
 {
     static std::string printed;
     printed.clear();
     if (!driver) return printed.c_str();
     std::ostringstream out;
-    if (!driver->execute(line ? line : "", out)) out << "";
+    driver->execute(line ? line : "", out);
     printed = out.str();
     return printed.c_str();
 }
@@ -133,7 +134,6 @@ int main()
         options.width = jsPageWidth();
         options.height = jsPageHeight();
     }
-    engine::FileUtils::getInstance().setSearchPaths({kAssetFolder});
     loop = engine::WebRunLoop::create(options);
     if (!loop) return 1;
     engine::FileUtils::getInstance().setSearchPaths({kAssetFolder});
