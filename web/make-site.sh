@@ -52,7 +52,12 @@ pyftsubset "$FONT" --text-file="$characters" --output-file="$SITE.new/assets/ipa
 (cd "$SITE.new/assets" && find . -type f ! -name files.json | sed 's|^\./||' | sort \
     | python3 -c 'import json, sys; print(json.dumps([l.strip() for l in sys.stdin if l.strip()]))' >files.json)
 
-# What the page needs of the build: the natives' exported names and the advert server.
+# What the page needs of the build: the natives' exported names and the advert server (a scheme
+# and host as HOUSE_AD_SERVER takes them; empty: the site's own origin).
+if [ -n "${WEB_HOUSE_AD_SERVER:-}" ] && ! [[ "$WEB_HOUSE_AD_SERVER" =~ ^https?://[A-Za-z0-9.-]+(:[0-9]+)?$ ]]; then
+    echo "web: WEB_HOUSE_AD_SERVER '$WEB_HOUSE_AD_SERVER' is not a scheme and host such as https://ads.example.com" >&2
+    exit 2
+fi
 cat >"$SITE.new/config.js" <<JS
 globalThis.storyBuild = {
   houseAdServer: "${WEB_HOUSE_AD_SERVER:-}",
