@@ -12,6 +12,13 @@ NATIVE=$2
 SITE=$BUILD_WEB/site
 FONT=${STORY_WEB_FONT:-/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf}
 
+# The advert server the page asks: a scheme and host as HOUSE_AD_SERVER takes them; empty, the
+# site's own origin.
+if [ -n "${WEB_HOUSE_AD_SERVER:-}" ] && ! [[ "$WEB_HOUSE_AD_SERVER" =~ ^https?://[A-Za-z0-9.-]+(:[0-9]+)?$ ]]; then
+    echo "web: WEB_HOUSE_AD_SERVER '$WEB_HOUSE_AD_SERVER' is not a scheme and host such as https://ads.example.com" >&2
+    exit 2
+fi
+
 rm -rf "$SITE.new"
 mkdir -p "$SITE.new/assets" "$SITE.new/lib"
 cp "$WEB"/page/index.html "$WEB"/page/*.js "$SITE.new/"
@@ -52,12 +59,7 @@ pyftsubset "$FONT" --text-file="$characters" --output-file="$SITE.new/assets/ipa
 (cd "$SITE.new/assets" && find . -type f ! -name files.json | sed 's|^\./||' | sort \
     | python3 -c 'import json, sys; print(json.dumps([l.strip() for l in sys.stdin if l.strip()]))' >files.json)
 
-# What the page needs of the build: the natives' exported names and the advert server (a scheme
-# and host as HOUSE_AD_SERVER takes them; empty: the site's own origin).
-if [ -n "${WEB_HOUSE_AD_SERVER:-}" ] && ! [[ "$WEB_HOUSE_AD_SERVER" =~ ^https?://[A-Za-z0-9.-]+(:[0-9]+)?$ ]]; then
-    echo "web: WEB_HOUSE_AD_SERVER '$WEB_HOUSE_AD_SERVER' is not a scheme and host such as https://ads.example.com" >&2
-    exit 2
-fi
+# What the page needs of the build: the natives' exported names and the advert server.
 cat >"$SITE.new/config.js" <<JS
 globalThis.storyBuild = {
   houseAdServer: "${WEB_HOUSE_AD_SERVER:-}",
