@@ -20,7 +20,7 @@ const kb = (bytes) => (bytes / 1024).toFixed(1) + " KB";
 
 function download() {
   const module = gzipSize(path.join(SITE, "story.wasm")) + gzipSize(path.join(SITE, "story.js"));
-  const font = fs.statSync(path.join(SITE, "assets/ipag.ttf")).size;
+  const font = fs.statSync(path.join(SITE, "assets/story-gothic.ttf")).size;
   let page = 0;
   const walk = (folder) => {
     for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {

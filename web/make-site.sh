@@ -53,8 +53,29 @@ text = open(path, encoding="utf-8", errors="ignore").read()
 extra = "".join(chr(c) for c in list(range(0x20, 0x7f)) + list(range(0x3000, 0x3100)) + list(range(0xff01, 0xff5f)))
 open(path, "w", encoding="utf-8").write("".join(sorted(set(text + extra))))
 PY
-pyftsubset "$FONT" --text-file="$characters" --output-file="$SITE.new/assets/ipag.ttf" \
+# The subset is a font derived from IPA Gothic, so its licence asks for another font and file
+# name, its licence with the site, and a way back to the original: the engine takes "ipag.ttf" from
+# the assets before "story-gothic.ttf", so putting IPA Gothic's own file into assets/ (and into
+# assets/files.json) replaces the subset.
+pyftsubset "$FONT" --text-file="$characters" --output-file="$SITE.new/assets/story-gothic.ttf" \
     --layout-features='*' --no-hinting --desubroutinize 2>/dev/null
+# Debian's fonttools belongs to Debian's python3, whatever python3 comes first on the PATH.
+/usr/bin/python3 - "$SITE.new/assets/story-gothic.ttf" <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+path = sys.argv[1]
+font = TTFont(path)
+names = {1: "Story Gothic", 3: "Story Gothic (a subset of IPA Gothic)", 4: "Story Gothic", 6: "StoryGothic",
+         16: "Story Gothic", 17: "Regular"}
+for record in list(font["name"].names):
+    if record.nameID in names or record.nameID in (18, 21, 22):
+        font["name"].removeNames(nameID=record.nameID)
+for name_id, text in names.items():
+    font["name"].setName(text, name_id, 3, 1, 0x409)
+    font["name"].setName(text, name_id, 1, 0, 0)
+font.save(path)
+PY
+cp /usr/share/doc/fonts-ipafont-gothic/copyright "$SITE.new/story-gothic-LICENSE.txt"
 
 (cd "$SITE.new/assets" && find . -type f ! -name files.json | sed 's|^\./||' | sort \
     | python3 -c 'import json, sys; print(json.dumps([l.strip() for l in sys.stdin if l.strip()]))' >files.json)

@@ -18,7 +18,9 @@ const char* const kSystemFallbackPaths[] = {
     "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
     "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
 };
-const char kFallbackAssetName[] = "ipag.ttf";
+// IPA Gothic among the assets: the font itself, or a subset of it that a build ships under a name
+// of its own (the font's licence gives a derived font another name), as the web build does.
+const char* const kFallbackAssetNames[] = {"ipag.ttf", "story-gothic.ttf"};
 
 }  // namespace
 
@@ -30,8 +32,10 @@ FontCache& FontCache::getInstance()
 
 std::string FontCache::getFallbackFontPath() const
 {
-    std::string asset = FileUtils::getInstance().fullPathForFilename(kFallbackAssetName);
-    if (!asset.empty()) return asset;
+    for (const char* name : kFallbackAssetNames) {
+        std::string asset = FileUtils::getInstance().fullPathForFilename(name);
+        if (!asset.empty()) return asset;
+    }
     for (const char* path : kSystemFallbackPaths)
         if (FileUtils::getInstance().isFileExist(path)) return path;
     return {};

@@ -42,7 +42,8 @@ public:
     // Names held by the memo and the fallback log together.
     size_t getRememberedNameCount() const { return resolved_.size() + reportedFallbacks_.size(); }
     // The IPA Gothic file used for missing fonts: "ipag.ttf" on the search paths if the assets
-    // carry it, then Debian's installed locations. Empty when none exists.
+    // carry it, else "story-gothic.ttf" (a renamed subset of it), then Debian's installed
+    // locations. Empty when none exists.
     std::string getFallbackFontPath() const;
 
 private:
