@@ -203,6 +203,8 @@ private:
                 "choices has " + std::to_string(tokens.size()) +
                     " tokens, not 6 (choices question label-1 title-1 label-2 title-2; no spaces inside "
                     "them)");
+        } else if (tokens.size() > 6) {
+            add(Severity::Error, "choices-tokens", extraAnswers(tokens));
         }
         for (size_t i : {size_t{2}, size_t{4}}) {
             const std::string label = i < tokens.size() ? tokens[i] : std::string();
@@ -233,6 +235,19 @@ private:
                         + ") is taken");
             }
         }
+    }
+
+    // The panel has two buttons: tokens after the second title are answers no reader sees.
+    static std::string extraAnswers(const std::vector<std::string>& tokens)
+    {
+        std::string unseen;
+        for (size_t i = 6; i < tokens.size(); i += 2) {
+            unseen += unseen.empty() ? "" : ", ";
+            unseen += i + 1 < tokens.size() ? "\"" + tokens[i + 1] + "\" (label \"" + tokens[i] + "\")"
+                                            : "\"" + tokens[i] + "\"";
+        }
+        return "choices has " + std::to_string(tokens.size()) + " tokens, not 6: the panel shows two answers, so "
+            + unseen + " will never show";
     }
 
     int fileNo_;

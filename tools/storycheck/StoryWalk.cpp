@@ -44,6 +44,14 @@ const char* modeName(int mode)
     }
 }
 
+// Characters a reader reads: UTF-8 lead bytes, line breaks left out.
+int64_t readCharacters(const std::string& text)
+{
+    int64_t count = 0;
+    for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n';
+    return count;
+}
+
 bool showsNothing(const std::string& text) { return text.find_first_not_of('\n') == std::string::npos; }
 
 // The screens that take their first step as they start (after a switch from the script): the
@@ -133,6 +141,16 @@ int StoryWalk::endlessNode(int file, int line)
     return id;
 }
 
+void StoryWalk::recordStep(const Step& step, StoryEdge& edge) const
+{
+    edge.files = step.files;
+    edge.modes = step.modes;
+    edge.characters = step.characters;
+    edge.lines = step.lines;
+    edge.sectionLine = manager_.sceneMgr.sectionLine;
+    edge.playerView = manager_.sceneMgr.playerView;
+}
+
 void StoryWalk::addEdge(int from, int to, StoryEdge edge)
 {
     edge.from = from;
@@ -151,6 +169,9 @@ void StoryWalk::resume(const WalkKey& key)
     state.gejiMax = key.gejiMax;
     state.gejiCount = key.gejiCount;
     state.gejiTarget = key.gejiTarget;
+    // Unset, so that an action that sets them shows (the key does not carry them).
+    state.sectionLine = -1;
+    state.playerView = -1;
     manager_.sceneMgr = state;
     manager_.scenarioData = const_cast<kScenarioData*>(story_.data(key.fileNo));
     manager_.waitFlag = false;
@@ -190,6 +211,9 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
                 if (const kScenarioData* data = story_.data(file)) marks->resize(data->lines.size());
         }
         if (static_cast<size_t>(line) < marks->size()) (*marks)[line] = 1;
+        if (!result.lines.empty() && result.lines.back().fileNo == file && result.lines.back().last + 1 == line)
+            result.lines.back().last = line;
+        else result.lines.push_back(LineSpan{file, line, line});
         if (file != previous) result.files.push_back(file);
         previous = file;
     });
@@ -209,6 +233,7 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
                            "skipped and reading goes on after it");
     }
     text = run();
+    result.characters += readCharacters(text);
     // The interpreter cuts a step that comes back to a line it read (the reader then taps into the
     // same cut for ever) and one that reads more lines than any story has between stops.
     const SceneManagement::StepCut& cut = manager_.lastStepCut();
@@ -271,9 +296,14 @@ StoryGraph StoryWalk::run()
     if (manager_.sceneMgr.lineNo == 1 && first && first->isCommand[0] && first->lines[0][0] == "modechange") {
         reached_[0].resize(first->lines.size());
         reached_[0][0] = 1;
+        start.lines.push_back(LineSpan{0, 0, 0});
         manager_.waitFlag = true;
         startScreens(start);
     }
+    graph_.startSectionLine = manager_.sceneMgr.sectionLine;
+    graph_.startPlayerView = manager_.sceneMgr.playerView;
+    graph_.startCharacters = start.characters;
+    graph_.startLines = start.lines;
     if (start.neverStops) {
         graph_.start = endlessNode(start.lastFile, start.lastLine);
     } else {
@@ -350,8 +380,7 @@ void StoryWalk::expandTap(int node)
             addFinding(result.lastFile, result.lastLine, Severity::Warning, "empty-paragraph",
                        "a tap here shows nothing: the step ends at this line without any text");
     }
-    edge.files = result.files;
-    edge.modes = result.modes;
+    recordStep(result, edge);
     const int to = nodeFor(next, result.lastFile, result.lastLine, result.text);
     addEdge(node, to, std::move(edge));
 }
@@ -389,8 +418,7 @@ void StoryWalk::expandChoice(int node)
             addFinding(result.lastFile, result.lastLine, Severity::Warning, "empty-paragraph",
                        "the answer \"" + edge.title
                            + "\" shows nothing: its branch ends at this line without any text");
-        edge.files = result.files;
-        edge.modes = result.modes;
+        recordStep(result, edge);
         const int to = nodeFor(next, result.moved ? result.lastFile : key.fileNo,
                                result.moved ? result.lastLine : key.lineNo - 1, result.text);
         addEdge(node, to, std::move(edge));

@@ -1,0 +1,27 @@
+// The words an editor offers while a story is written: the script's commands with their
+// arguments, the screen modes with their screens' names, and the pictures and sounds the asset
+// folders hold.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace storylsp {
+
+class ScriptVocabulary {
+public:
+    struct Command {
+        std::string keyword;
+        std::string syntax;
+    };
+    static const std::vector<Command>& commands();
+    // The modes of the game's mode table, ascending.
+    static std::vector<int> modes();
+    static std::string screenName(int mode);
+    // "7" for each playview007.png in the folders, ascending, each once.
+    static std::vector<std::string> pictureNumbers(const std::vector<std::string>& folders);
+    // The sound files (.mp3, .ogg, .wav) in the folders, by name, each once.
+    static std::vector<std::string> soundNames(const std::vector<std::string>& folders);
+};
+
+}  // namespace storylsp
