@@ -330,14 +330,7 @@ int LanguageServer::documentFile(const json& params)
     return fileNo;
 }
 
-std::string LanguageServer::lineText(int fileNo, int line)
-{
-    const kScenarioData* data = workspace_.lines(fileNo);
-    if (!data || line < 0 || size_t(line) >= data->lines.size()) return "";
-    std::string text;
-    for (const std::string& token : data->lines[size_t(line)]) text += (text.empty() ? "" : " ") + token;
-    return text;
-}
+std::string LanguageServer::lineText(int fileNo, int line) { return workspace_.rawLine(fileNo, line); }
 
 json LanguageServer::location(int fileNo, int line)
 {

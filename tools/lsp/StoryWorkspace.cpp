@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -103,6 +104,7 @@ void StoryWorkspace::change(const std::string& path, const std::string& text)
     open_[pathOf(number)] = text;
     written_[pathOf(number)] = false;
     parsed_.erase(number);
+    rawLines_.erase(number);
 }
 
 void StoryWorkspace::close(const std::string& path)
@@ -112,6 +114,7 @@ void StoryWorkspace::close(const std::string& path)
     open_.erase(pathOf(number));
     written_[pathOf(number)] = false;
     parsed_.erase(number);
+    rawLines_.erase(number);
 }
 
 void StoryWorkspace::syncScratch()
@@ -159,6 +162,7 @@ bool StoryWorkspace::check(std::string& error)
     options.assetFolders.insert(options.assetFolders.begin(), options_.scenarioFolder);
     reach_.reset();
     parsed_.clear();
+    rawLines_.clear();
     if (!storycheck::StoryCheck::run(options, result_, error)) return false;
     reach_ = std::make_unique<storycheck::LineReach>(result_.graph);
     return true;
@@ -175,6 +179,33 @@ const kScenarioData* StoryWorkspace::lines(int fileNo)
         found = parsed_.emplace(fileNo, std::move(loader)).first;
     }
     return found->second->getData(false);
+}
+
+std::string StoryWorkspace::rawLine(int fileNo, int line)
+{
+    auto found = rawLines_.find(fileNo);
+    if (found == rawLines_.end()) {
+        const auto text = open_.find(pathOf(fileNo));
+        std::string content;
+        if (text != open_.end()) {
+            content = text->second;
+        } else {
+            std::ifstream in(pathOf(fileNo), std::ios::binary);
+            content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < content.size()) {
+            size_t end = content.find('\n', start);
+            if (end == std::string::npos) end = content.size();
+            std::string piece = content.substr(start, end - start);
+            piece.erase(std::remove(piece.begin(), piece.end(), '\r'), piece.end());
+            lines.push_back(std::move(piece));
+            start = end + 1;
+        }
+        found = rawLines_.emplace(fileNo, std::move(lines)).first;
+    }
+    return line >= 0 && size_t(line) < found->second.size() ? found->second[size_t(line)] : std::string();
 }
 
 }  // namespace storylsp

@@ -43,6 +43,9 @@ public:
     // the last check; null when the file has none.
     const kScenarioData* lines(int fileNo);
 
+    // A line's text as the editor shows it (trailing spaces kept, no "\r"); empty past the end.
+    std::string rawLine(int fileNo, int line);
+
 private:
     void syncScratch();
 
@@ -54,6 +57,7 @@ private:
     storycheck::CheckResult result_;
     std::unique_ptr<storycheck::LineReach> reach_;
     std::map<int, std::unique_ptr<CScenarioCsv>> parsed_;
+    std::map<int, std::vector<std::string>> rawLines_;
 };
 
 }  // namespace storylsp
