@@ -1,5 +1,7 @@
 #include "lsp/ScriptVocabulary.h"
 
+#include "story/SceneModeTable.h"
+
 #include <dirent.h>
 
 #include <algorithm>
@@ -27,43 +29,49 @@ bool endsWith(const std::string& text, const std::string& end)
 
 }  // namespace
 
-const std::vector<ScriptVocabulary::Command>& ScriptVocabulary::commands()
+const char* ScriptVocabulary::argumentName(ScriptArgument argument)
 {
-    static const std::vector<Command> list = {
-        {"pause", "pause: ends the paragraph; the next tap goes on"},
-        {"modechange", "modechange MODE: switches to the screen of MODE"},
-        {"setgeji", "setgeji MAX: the main screen's gauge maximum; the gauge starts at 0"},
-        {"filechange", "filechange N: reading goes on at the top of scenarioN.txt"},
-        {"choices", "choices QUESTION LABEL-1 TITLE-1 LABEL-2 TITLE-2: a two-answer choice"},
-        {"viewchange", "viewchange N: shows the character picture playviewNNN.png"},
-        {"playeffect", "playeffect NAME: plays the sound NAME once"},
-        {"endbgm", "endbgm: stops the music"},
-        {"getdata", "getdata TARGET: the story holds until the gauge reaches TARGET"},
-    };
+    switch (argument) {
+    case ScriptArgument::ModeNumber:
+        return "MODE";
+    case ScriptArgument::GaugeMaximum:
+        return "MAXIMUM";
+    case ScriptArgument::FileNumber:
+        return "FILE";
+    case ScriptArgument::PictureNumber:
+        return "PICTURE";
+    case ScriptArgument::SoundName:
+        return "SOUND";
+    case ScriptArgument::GaugeTarget:
+        return "TARGET";
+    case ScriptArgument::Question:
+        return "QUESTION";
+    case ScriptArgument::Label:
+        return "LABEL";
+    case ScriptArgument::Title:
+        return "TITLE";
+    }
+    return "?";
+}
+
+std::vector<ScriptVocabulary::Command> ScriptVocabulary::commands()
+{
+    std::vector<Command> list;
+    for (const ScriptCommand& command : ScriptCommandTable::commands()) {
+        std::string syntax = command.keyword;
+        for (ScriptArgument argument : command.arguments) syntax += std::string(" ") + argumentName(argument);
+        list.push_back({command.keyword, syntax});
+    }
     return list;
 }
 
-std::vector<int> ScriptVocabulary::modes() { return {0, 1, 2, 3, 4, 5, 10}; }
+std::vector<int> ScriptVocabulary::modes() { return SceneModeTable::modes(); }
 
 std::string ScriptVocabulary::screenName(int mode)
 {
-    switch (mode) {
-    case 0:
-    case 3:
-        return "Furi screen";
-    case 1:
-        return "devil-talk screen";
-    case 2:
-        return "main reading screen";
-    case 4:
-        return "flashback screen";
-    case 5:
-        return "recovery screen";
-    case 10:
-        return "ending";
-    default:
-        return "no screen (the game opens the main reading screen)";
-    }
+    const SceneModeTable::Entry* row = SceneModeTable::find(mode);
+    if (!row) return "no screen (the game opens the main reading screen)";
+    return row->screenName + (row->screenName == "ending" ? "" : " screen");
 }
 
 std::vector<std::string> ScriptVocabulary::pictureNumbers(const std::vector<std::string>& folders)

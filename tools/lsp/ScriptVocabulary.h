@@ -1,10 +1,12 @@
 // The words an editor offers while a story is written: the script's commands with their
-// arguments, the screen modes with their screens' names, and the pictures and sounds the asset
-// folders hold.
+// arguments (the command table), the screen modes with their screens' names (the mode table, as
+// a check has registered it), and the pictures and sounds the asset folders hold.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "story/ScriptCommandTable.h"
 
 namespace storylsp {
 
@@ -14,8 +16,10 @@ public:
         std::string keyword;
         std::string syntax;
     };
-    static const std::vector<Command>& commands();
-    // The modes of the game's mode table, ascending.
+    // From the script's command table: "modechange MODE".
+    static std::vector<Command> commands();
+    static const char* argumentName(ScriptArgument argument);
+    // The modes of the game's mode table as the checker registers it, ascending.
     static std::vector<int> modes();
     static std::string screenName(int mode);
     // "7" for each playview007.png in the folders, ascending, each once.

@@ -140,7 +140,8 @@ TEST(StoryLanguageServer, CompletionOffersCommandsModesPicturesAndSounds)
     session.open(story);
     const std::vector<std::string> keywords = labels(session.at("textDocument/completion", 1, 0));
     EXPECT_EQ(keywords.size(), 9u);
-    EXPECT_TRUE(has(keywords, "getdata:getdata TARGET: the story holds until the gauge reaches TARGET"));
+    EXPECT_TRUE(has(keywords, "getdata:getdata TARGET"));
+    EXPECT_TRUE(has(keywords, "choices:choices QUESTION LABEL TITLE LABEL TITLE"));
     const std::vector<std::string> modes = labels(session.at("textDocument/completion", 3, 11));
     EXPECT_TRUE(has(modes, "1:devil-talk screen"));
     EXPECT_TRUE(has(modes, "10:ending"));
