@@ -245,7 +245,10 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
                            "after it");
     }
     text = run();
-    result.characters += readCharacters(text);
+    // The devil-talk screen shows a step's text up to its first space: the word after it names
+    // the bubble's side, and anything further is not shown.
+    constexpr int kBubbleMode = 1;
+    result.characters += readCharacters(mode == kBubbleMode ? text.substr(0, text.find(' ')) : text);
     // The interpreter cuts a step that comes back to a line it read (the reader then taps into the
     // same cut for ever) and one that reads more lines than any story has between stops.
     const SceneManagement::StepCut& cut = manager_.lastStepCut();

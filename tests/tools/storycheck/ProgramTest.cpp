@@ -55,6 +55,12 @@ TEST(StoryCheckProgram, TheSampleStoryPassesAndReachesTheEnding)
     EXPECT_NE(run.out.find("path 1: ending at scenario2.txt:12;"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("reads 6, files 0 1 2, modes 0 1 2 3 4 10, routes 2"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("path 2:"), std::string::npos) << run.out;
+    // The branches differ by four characters; the reads are spent at the three gauge stops.
+    EXPECT_NE(run.out.find("routes 2; characters 384-388, about 1.1 minutes of reading; reads spent at "
+                           "scenario1.txt:3 (2), scenario1.txt:9 (2), scenario1.txt:12 (2)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("minutes at 357 characters a minute"), std::string::npos) << run.out;
     // The game's log lines stay inside the check.
     EXPECT_EQ(run.err, "");
 }
@@ -116,7 +122,13 @@ TEST(StoryCheckProgram, JsonHoldsTheSameFindings)
     const tools::JsonValue* paths = document.find("paths");
     ASSERT_TRUE(paths && paths->isArray());
     ASSERT_EQ(paths->items().size(), 1u);
-    EXPECT_EQ(paths->items()[0].find("end")->text(), "ending");
+    const tools::JsonValue& path = paths->items()[0];
+    EXPECT_EQ(path.find("end")->text(), "ending");
+    const tools::JsonValue* characters = path.find("characters");
+    ASSERT_TRUE(characters && characters->isArray());
+    EXPECT_EQ(characters->items()[0].text(), "2");  // "あ", then "い" after the first answer
+    ASSERT_TRUE(path.find("gaugeStops") && path.find("gaugeStops")->isArray());
+    EXPECT_EQ(document.find("summary")->find("charactersPerMinute")->text(), "357");
 }
 
 TEST(StoryCheckProgram, TheMapRendersThroughGraphviz)
@@ -128,8 +140,9 @@ TEST(StoryCheckProgram, TheMapRendersThroughGraphviz)
     EXPECT_EQ(dot.rfind("digraph story {", 0), 0u) << dot;
     // The choice's titles are its edges, the section holding the broken choice is red and the
     // ending is marked.
-    EXPECT_NE(dot.find("label=\"はい\""), std::string::npos) << dot;
-    EXPECT_NE(dot.find("label=\"いいえ\""), std::string::npos) << dot;
+    // Each edge also says what reading up to it costs.
+    EXPECT_NE(dot.find("label=\"はい\\n2 chars\""), std::string::npos) << dot;
+    EXPECT_NE(dot.find("label=\"いいえ\\n1 chars\""), std::string::npos) << dot;
     EXPECT_NE(dot.find("color=red"), std::string::npos) << dot;
     EXPECT_NE(dot.find("shape=doubleoctagon"), std::string::npos) << dot;
 
