@@ -126,10 +126,7 @@ play() {
         echo "build.sh: starting at $at; progress from there is not kept" >&2
     else
         mkdir -p "$save_dir"
-        if [ $fresh -eq 1 ] && [ -f "$save_dir/savedat.sav" ]; then
-            # The old record is kept beside, not deleted.
-            mv -f "$save_dir/savedat.sav" "$save_dir/savedat.sav.before-fresh"
-        fi
+        [ $fresh -eq 0 ] || story_fresh_start "$save_dir"
         echo "build.sh: this story's progress is kept in $save_dir" >&2
     fi
     local java=java

@@ -25,9 +25,18 @@ story_save_dir() {
         echo "$base"
     else
         local name hash
-        name=$(basename "$1" | tr -c 'A-Za-z0-9._-' '_' | cut -c1-40)
+        name=$(basename "$1")
+        name=$(printf '%s' "$name" | tr -c 'A-Za-z0-9._-' '_' | cut -c1-40)
         hash=$(printf '%s' "$1" | sha256sum | cut -c1-12)
         echo "$base/stories/$name-$hash"
+    fi
+}
+
+# story_fresh_start SAVE_DIR: the story in SAVE_DIR starts from a fresh record. The old record is
+# kept beside it (savedat.sav.before-fresh), not deleted; other stories' folders are not touched.
+story_fresh_start() {
+    if [ -f "$1/savedat.sav" ]; then
+        mv -f "$1/savedat.sav" "$1/savedat.sav.before-fresh"
     fi
 }
 

@@ -5,6 +5,7 @@
 // Exit status: 0 without errors, 1 with errors (or warnings under --werror), 2 when it cannot run.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -76,7 +77,10 @@ int main(int argc, char** argv)
         // "Play from here" opens the window through the build's launcher, on this build.
         setenv("BUILD_DIR", STORY_BUILD_DIR, 0);
         const char* launcher = std::getenv("STORYCHECK_PLAY_LAUNCHER");
-        storylsp::LanguageServer server(options, storyFolder.empty() && assetFolders.empty(),
+        // Without a story named on the command line it is the folder of the first file opened.
+        const bool storyNamed = !storyFolder.empty()
+            || std::any_of(assetFolders.begin(), assetFolders.end(), storycheck::StoryFolders::holdsScenarios);
+        storylsp::LanguageServer server(options, !storyNamed,
                                         {launcher && *launcher ? launcher : STORY_PLAY_LAUNCHER, "play"});
         return server.run(STDIN_FILENO, std::cout);
     }

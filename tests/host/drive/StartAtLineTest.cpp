@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/drive/DriveTestSupport.h"
+#include "support/TemporaryFolder.h"
 
 using drive_test::drive;
 using drive_test::field;
@@ -112,4 +113,18 @@ TEST(DriveStartAtLine, ALineNoPathReachesNamesTheNearestOneAndExitsTwo)
     const drive_test::DriveRun bad = drive("dump\n", {"--at", "here"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.errors.find("--at needs a place such as scenario1.txt:40"), std::string::npos) << bad.errors;
+}
+
+// A story of one's own, named with --assets as for the window: the start is found in its walk.
+TEST(DriveStartAtLine, AStoryOfItsOwnStartsAtItsLine)
+{
+    testsupport::TemporaryFolder story("start-at-story");
+    story.write("scenario0.txt", "modechange 4\nはじめ\npause\nなかほど\npause\nおわり\npause\nmodechange 10\n");
+    const drive_test::DriveRun run =
+        drive("wait 1\ndump\n", {"--assets", story.path(), "--at", "scenario0.txt:4", "--clock", "1000000"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.errors;
+    EXPECT_EQ(field(run.lines[0], "screen"), "\"FlashbackSceneLayer\"");
+    EXPECT_EQ(field(field(run.lines[0], "state"), "lineNo"), "5");
+    EXPECT_EQ(paneTexts(run.lines[0]), (std::vector<std::string>{"\"はじめ\"", "\"なかほど\""}));
 }

@@ -38,6 +38,9 @@ ProgramRun runStorycheck(const std::vector<std::string>& args, const testsupport
     return run;
 }
 
+// The bytes of a picture the sample holds, standing in for one of the writer's own.
+std::string samplePicture() { return readText(std::string(STORY_SOURCE_ASSETS_DIR) + "/pictures/playview001.png"); }
+
 const Story kBrokenStory = {
     {0, {"modechange 1", "あ left", "choices 質問 L1 はい L3 いいえ", "L1", "い left", "pause", "modechange 10"}},
 };
@@ -75,6 +78,25 @@ TEST(StoryCheckProgram, ErrorsGiveStatusOneWithCompilerStyleLines)
                   "scenario0.txt:3:1: error: choice label \"L3\" is not found after this line [missing-label]\n"),
               std::string::npos)
         << run.out;
+}
+
+// --assets names the story folder, searched before the built-in assets as ./drive searches it:
+// the sample's layouts are still found, and the folder's own picture is too.
+TEST(StoryCheckProgram, AssetsFolderIsTheStorySearchedBeforeTheBuiltInAssets)
+{
+    testsupport::TemporaryFolder scratch("storycheck-program"), pictures("storycheck-pictures");
+    storychecktest::writeStory(scratch, {{0, {"modechange 0", "viewchange 42", "あ", "pause", "modechange 10"}}});
+    const ProgramRun missing = runStorycheck({"--assets", scratch.path()}, scratch);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("scenario0.txt:2:1: error: viewchange 42: the character picture \"playview042.png\" is "
+                               "not among the assets [missing-picture]"),
+              std::string::npos)
+        << missing.out;
+    EXPECT_EQ(missing.out.find("missing-screen-asset"), std::string::npos) << missing.out;
+    pictures.write("playview042.png", samplePicture());
+    const ProgramRun found = runStorycheck({"--assets", pictures.path(), "--assets", scratch.path()}, scratch);
+    EXPECT_EQ(found.status, 0) << found.out;
+    EXPECT_EQ(runStorycheck({"--assets", pictures.path(), scratch.path()}, scratch).status, 0);
 }
 
 TEST(StoryCheckProgram, WarningsFailOnlyUnderWerror)
