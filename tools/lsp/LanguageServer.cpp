@@ -156,7 +156,13 @@ int LanguageServer::run(int input, std::ostream& output)
                 replyError(message["id"], kInvalidRequest, "a request needs a method");
             continue;
         }
-        handle(message);
+        // Parameters of the wrong JSON types make nlohmann's accessors throw; the request is
+        // answered as invalid and the server goes on.
+        try {
+            handle(message);
+        } catch (const json::exception& problem) {
+            if (message.contains("id")) replyError(message["id"], kInvalidParams, problem.what());
+        }
     }
     channel_ = nullptr;
     return shuttingDown_ ? 0 : 1;
@@ -164,7 +170,10 @@ int LanguageServer::run(int input, std::ostream& output)
 
 void LanguageServer::reply(const json& id, json result)
 {
-    channel_->send(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump());
+    // Script text that is not UTF-8 is sent with replacement characters rather than not at all.
+    channel_->send(
+        json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump(-1, ' ', false,
+                                                                                 json::error_handler_t::replace));
 }
 
 void LanguageServer::replyError(const json& id, int code, const std::string& message)
@@ -184,7 +193,8 @@ void LanguageServer::handle(const json& message)
     const std::string method = message["method"];
     const bool isRequest = message.contains("id");
     const json id = isRequest ? message["id"] : json();
-    const json params = message.value("params", json::object());
+    const json params =
+        message.contains("params") && message["params"].is_object() ? message["params"] : json::object();
 
     if (method == "exit") {
         exited_ = true;

@@ -208,6 +208,12 @@ TEST(StoryLanguageServer, ProtocolEdgeCases)
     EXPECT_EQ(broken["error"]["code"], -32700);
     EXPECT_TRUE(broken["id"].is_null());
 
+    // Parameters of the wrong types are refused, and the server goes on.
+    const json wrongTypes =
+        client.request("textDocument/hover",
+                       {{"textDocument", {{"uri", 7}}}, {"position", {{"line", "first"}, {"character", 0}}}});
+    EXPECT_EQ(wrongTypes["error"]["code"], -32602) << wrongTypes.dump();
+
     // An unknown request gets an error; an unknown notification nothing.
     client.notify("$/setTrace", {{"value", "off"}});
     EXPECT_EQ(client.request("textDocument/semanticTokens/full")["error"]["code"], -32601);
