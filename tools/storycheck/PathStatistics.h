@@ -2,12 +2,12 @@
 // routes), the reading time those take, and the reads it costs with the gauge stops they are
 // spent at.
 //
-// Reading time assumes kCharactersPerMinute, the mean silent reading speed of the native Japanese
-// readers in the International Reading Speed Texts study (Trauzettel-Klosinski, Dietz and the
-// IReST Study Group, "Standardized Assessment of Reading Performance: The New International
-// Reading Speed Texts IReST", Investigative Ophthalmology & Visual Science 53(9), 2012): 357
-// characters per minute for adults reading ordinary prose on paper. Taps, fades and the music
-// are not counted.
+// Reading time assumes kCharactersPerMinute, the mean reading speed of the native Japanese readers
+// in the International Reading Speed Texts study (Trauzettel-Klosinski, Dietz and the IReST Study
+// Group, "Standardized Assessment of Reading Performance: The New International Reading Speed
+// Texts IReST", Investigative Ophthalmology & Visual Science 53(9), 2012): 357 characters a
+// minute for adults reading ordinary prose aloud from paper. Reading to oneself is faster, so the
+// estimate errs long. Taps, fades and the music are not counted.
 #pragma once
 
 #include <cstdint>
