@@ -141,3 +141,44 @@ TEST(WritersReference, EveryExampleGivesTheFindingItNamesAndNoOther)
     }
     EXPECT_GE(mistakes.size(), 10u);
 }
+
+namespace {
+
+// The backticked names in the first column of the Markdown table whose header row starts with
+// `header`.
+std::set<std::string> firstColumnNames(const std::string& text, const std::string& header)
+{
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    std::string line;
+    bool inTable = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind(header, 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable) continue;
+        if (line.rfind("|", 0) != 0) break;
+        const std::string cell = line.substr(1, line.find('|', 1) - 1);
+        for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open + 1)) {
+            const size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) break;
+            names.insert(cell.substr(open + 1, close - open - 1));
+            open = close;
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+// The writer's list of rules is the README's: a rule added to the checker and its README table
+// needs its line for writers too.
+TEST(WritersReference, ItsRulesAreTheReadmesRules)
+{
+    std::ifstream in(PROJECT_SOURCE_DIR "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::set<std::string> documented = firstColumnNames(readme, "| rule | finds |");
+    ASSERT_GE(documented.size(), 20u);
+    EXPECT_EQ(firstColumnNames(reference(), "| rule | what it means | fix |"), documented);
+}
