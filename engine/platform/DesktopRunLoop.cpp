@@ -56,6 +56,7 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     surfaceOptions.headless = options.headless;
     surfaceOptions.width = options.width;
     surfaceOptions.height = options.height;
+    surfaceOptions.fitAspect = Director::getInstance().getDesignSize();
     surfaceOptions.resizable = !options.headless;
     surfaceOptions.vsync = !options.headless;
     // The application, made before the surface, says what its framebuffer needs.
