@@ -202,6 +202,8 @@ void LanguageServer::handle(const json& message)
     }
     if (method == "initialize") {
         initialized_ = true;
+        if (params.contains("rootUri") && params["rootUri"].is_string())
+            workspace_.offerFolder(pathFromUri(params["rootUri"].get<std::string>()));
         reply(id,
               {{"capabilities",
                 {{"textDocumentSync", {{"openClose", true}, {"change", 1}}},

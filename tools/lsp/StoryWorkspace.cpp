@@ -13,6 +13,7 @@
 #include "engine/base/FileUtils.h"
 #include "story/CScenarioCsv.h"
 #include "storycheck/Finding.h"
+#include "storycheck/StoryFolders.h"
 
 namespace storylsp {
 namespace {
@@ -75,6 +76,13 @@ StoryWorkspace::StoryWorkspace(storycheck::CheckOptions options, bool folderFrom
 StoryWorkspace::~StoryWorkspace()
 {
     if (!scratch_.empty()) removeFolder(scratch_);
+}
+
+void StoryWorkspace::offerFolder(const std::string& folder)
+{
+    if (!folderFromDocuments_ || folder.empty() || !storycheck::StoryFolders::holdsScenarios(folder)) return;
+    folderFromDocuments_ = false;
+    options_.scenarioFolder = canonical(folder);
 }
 
 int StoryWorkspace::fileNumber(const std::string& path)

@@ -25,6 +25,9 @@ public:
     StoryWorkspace(const StoryWorkspace&) = delete;
     StoryWorkspace& operator=(const StoryWorkspace&) = delete;
 
+    // The editor's workspace folder is the story when it holds scenario files and the command
+    // line named none.
+    void offerFolder(const std::string& folder);
     // The file number of a path in the story folder named "scenarioN.txt"; -1 for any other.
     int fileNumber(const std::string& path);
     std::string pathOf(int fileNo) const;

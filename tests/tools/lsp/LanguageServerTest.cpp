@@ -265,3 +265,18 @@ TEST(StoryLanguageServer, NeovimSeesTheDiagnosticComeAndGoAndJumpsToTheLabel)
     const std::string log((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
     EXPECT_EQ(said, "ok\n") << "nvim status " << status << "\n" << log;
 }
+
+// An editor opened on the story's folder: its files are the story's before any is opened.
+TEST(StoryLanguageServer, TheWorkspaceFolderNamesTheStory)
+{
+    testsupport::TemporaryFolder story("lsp-root");
+    story.write("scenario0.txt", kBroken);
+    char* real = realpath(story.path().c_str(), nullptr);
+    const std::string uri = lsptest::fileUri(std::string(real) + "/scenario0.txt");
+    std::free(real);
+    LspClient client;
+    client.request("initialize", {{"rootUri", lsptest::fileUri(story.path())}, {"capabilities", json::object()}});
+    const json symbols = client.request("textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}})["result"];
+    EXPECT_EQ(symbols.size(), 3u) << symbols.dump();  // modechange 1, L1, modechange 10
+    EXPECT_EQ(codes(client.diagnosticsFor(uri)), std::vector<std::string>{"2 missing-label"});
+}
