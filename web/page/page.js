@@ -75,6 +75,9 @@ async function start() {
     canvas.style.height = options.height / devicePixelRatio + "px";
   }
 
+  // The storage notice lies over the screen's bottom buttons, so a tap on it puts it away.
+  document.getElementById("storage").addEventListener("click", (event) => { event.currentTarget.hidden = true; });
+
   const store = new SaveStore(options.driven ? DRIVER_DATABASE : READER_DATABASE);
   if (options.driven && options.fresh) await store.empty().catch(() => {});
 

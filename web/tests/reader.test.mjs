@@ -4,7 +4,7 @@
 // the browser refuses to keep the record.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launchBrowser, openPage, serveSite } from "./support/browser.mjs";
+import { designToPage, launchBrowser, openPage, serveSite } from "./support/browser.mjs";
 
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 
@@ -70,27 +70,60 @@ test("on a wider screen the story is a portrait box of the design's shape, centr
   await page.close();
 });
 
+// A page of its own browser context where IndexedDB refuses to open, as in a private window.
+async function openRefusingStorage(context, address) {
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(globalThis, "indexedDB", {
+      get() { throw new DOMException("storage is refused here", "SecurityError"); },
+    });
+  });
+  const problems = [];
+  page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.setViewport(PHONE);
+  await page.goto(address, { waitUntil: "load" });
+  await page.waitForFunction("globalThis.storyReady === true");
+  return { page, problems };
+}
+
 test("storage refused: the reader is told once, and no save counts as done", async () => {
   const context = await chrome.browser.createBrowserContext();
   try {
-    const page = await context.newPage();
-    await page.evaluateOnNewDocument(() => {
-      Object.defineProperty(globalThis, "indexedDB", {
-        get() { throw new DOMException("storage is refused here", "SecurityError"); },
-      });
-    });
-    const problems = [];
-    page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
-    page.on("pageerror", (error) => problems.push(error.message));
-    await page.setViewport(PHONE);
-    await page.goto(site.url + "?drive&clock=1000000", { waitUntil: "load" });
-    await page.waitForFunction("globalThis.storyReady === true");
+    const { page, problems } = await openRefusingStorage(context, site.url + "?drive&clock=1000000");
     const printed = await page.evaluate(() =>
       storyDriver.run("wait 2\ntap btnNextClick\nwait 1\ntap btnNextClick\nwait 1\nhostsave\n"));
     await page.evaluate(() => storyHost.saving);
     assert.notEqual(printed.trim(), "none", "the game goes on with the record in memory");
     assert.equal(await page.$$eval(".notice:not([hidden])", (shown) => shown.map((n) => n.id).join()), "storage");
     assert.equal(await page.evaluate(() => storyHost.savesCompleted), 0);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("storage refused: the notice over the next button goes at a tap, and the next tap reads on", async () => {
+  const context = await chrome.browser.createBrowserContext();
+  try {
+    const size = Math.round(PHONE.width * PHONE.deviceScaleFactor) + "x" + Math.round(PHONE.height * PHONE.deviceScaleFactor);
+    const { page, problems } = await openRefusingStorage(context, site.url + "?drive&clock=1000000&size=" + size);
+    const paragraphs = async () =>
+      JSON.parse((await page.evaluate(() => storyDriver.run("wait 1\ndump\n"))).trim().split("\n").pop()).pane.length;
+    const before = await paragraphs();
+    const next = await designToPage(page, 320, 50);
+    const notice = await page.$eval("#storage", (element) => {
+      const box = element.getBoundingClientRect();
+      return { top: box.top, bottom: box.bottom, hidden: element.hidden };
+    });
+    assert.equal(notice.hidden, false);
+    assert.ok(next.y > notice.top && next.y < notice.bottom, "the notice lies over the next button");
+
+    await page.touchscreen.tap(next.x, next.y);
+    assert.equal(await page.$eval("#storage", (element) => element.hidden), true, "a tap put the notice away");
+    assert.equal(await paragraphs(), before, "that tap went to the notice, not to the story");
+    await page.touchscreen.tap(next.x, next.y);
+    assert.equal(await paragraphs(), before + 1, "the next tap reached the next button");
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
