@@ -125,10 +125,21 @@ async function start() {
   document.addEventListener("visibilitychange", () => audio.setHidden(document.hidden));
   if (!options.driven) {
     // The browser's back button is the phone's back key: a history entry of our own takes it.
-    history.pushState({ story: true }, "");
+    // A reload keeps that entry (and its state), so it is pushed only once: otherwise every
+    // reload would leave one more back press between the closed story and the page before it.
+    if (!(history.state && history.state.story)) history.pushState({ story: true }, "");
+    // The back key ends the game on every screen but the loading one, at the engine's next frame
+    // or so; only a game that goes on takes the next back press again, so that after the closing
+    // screen one more press leaves the page.
     window.addEventListener("popstate", () => {
       module._storyBackButton();
-      if (!canvas.hidden) history.pushState({ story: true }, "");
+      let frames = 0;
+      const check = () => {
+        if (canvas.hidden) return;
+        if (++frames < 10) requestAnimationFrame(check);
+        else history.pushState({ story: true }, "");
+      };
+      requestAnimationFrame(check);
     });
   }
 

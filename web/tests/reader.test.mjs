@@ -129,3 +129,20 @@ test("storage refused: the notice over the next button goes at a tap, and the ne
     await context.close();
   }
 });
+
+test("after reloads, the back button still closes the story at once and the next one leaves the site", async () => {
+  const page = await chrome.browser.newPage();
+  await page.goto("about:blank");
+  const { problems } = await openPage(chrome.browser, site.url, PHONE, page);
+  for (let reload = 0; reload < 2; ++reload) {
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction("globalThis.storyReady === true", { timeout: 60000 });
+  }
+  await page.evaluate(() => history.back());
+  await page.waitForSelector("#closed:not([hidden])", { timeout: 10000 });
+  // Called from a timer: the page goes while it goes back.
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => void setTimeout(() => history.back(), 0))]);
+  assert.equal(page.url(), "about:blank", "the second back press left the story's page");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
