@@ -70,14 +70,23 @@ test("on a wider screen the story is a portrait box of the design's shape, centr
   await page.close();
 });
 
-// A page of its own browser context where IndexedDB refuses to open, as in a private window.
-async function openRefusingStorage(context, address) {
-  const page = await context.newPage();
-  await page.evaluateOnNewDocument(() => {
+// The ways a browser refuses the record: no IndexedDB at all (a private window), or every write
+// failing as on a full disk.
+const REFUSALS = {
+  "storage refused": () => {
     Object.defineProperty(globalThis, "indexedDB", {
       get() { throw new DOMException("storage is refused here", "SecurityError"); },
     });
-  });
+  },
+  "storage full": () => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException("the disk is full", "QuotaExceededError"); };
+  },
+};
+
+// A page of its own browser context whose storage refuses the record.
+async function openRefusingStorage(context, address, refusal = REFUSALS["storage refused"]) {
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(refusal);
   const problems = [];
   page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
   page.on("pageerror", (error) => problems.push(error.message));
@@ -87,10 +96,10 @@ async function openRefusingStorage(context, address) {
   return { page, problems };
 }
 
-test("storage refused: the reader is told once, and no save counts as done", async () => {
+for (const [name, refusal] of Object.entries(REFUSALS)) test(name + ": the reader is told once, and no save counts as done", async () => {
   const context = await chrome.browser.createBrowserContext();
   try {
-    const { page, problems } = await openRefusingStorage(context, site.url + "?drive&clock=1000000");
+    const { page, problems } = await openRefusingStorage(context, site.url + "?drive&fresh&clock=1000000", refusal);
     const printed = await page.evaluate(() =>
       storyDriver.run("wait 2\ntap btnNextClick\nwait 1\ntap btnNextClick\nwait 1\nhostsave\n"));
     await page.evaluate(() => storyHost.saving);
