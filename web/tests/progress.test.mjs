@@ -1,4 +1,4 @@
-// Progress survives: a reload resumes where the reader was, and a browser killed at random
+// Progress survives: a reload resumes where the reader was, and a browser or a tab killed at random
 // moments while it saves keeps a whole record, never older than the last save that completed.
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -105,6 +105,65 @@ test("a browser killed while it saves keeps a whole record, never older than the
     }
   } finally {
     await browser.close().catch(() => {});
+    chrome.removeProfile();
+  }
+});
+
+test("a tab killed while it saves keeps a whole record, never older than the last completed save", async (t) => {
+  const chrome = await launchBrowser();
+  try {
+    for (let round = 0; round < 3; ++round) {
+      const { page } = await openPage(chrome.browser, site.url + "?drive&clock=1000000" + (round === 0 ? "&fresh" : ""));
+      await run(page, "wait 2");
+      const session = await page.createCDPSession();
+      // Puppeteer reports the renderer's end as the page's "error"; calls then pending never settle.
+      const crashed = new Promise((resolve, reject) => page.once("error", () => reject(new Error("the tab crashed"))));
+      crashed.catch(() => {});
+      const handed = [];
+      let completed = null;
+      let killed = false;
+      const killAfter = 200 + Math.floor(Math.random() * 500);
+      const stop = setTimeout(() => {
+        killed = true;
+        // The tab's renderer goes at once; the browser and its storage stay.
+        session.send("Page.crash").catch(() => {});
+      }, killAfter);
+      try {
+        while (!killed) {
+          const state = await Promise.race([crashed, page.evaluate(async () => {
+            await storyDriver.run("tap btnNextClick\nframes 2");
+            const bytes = (record) => (record ? Array.from(record) : null);
+            return { held: bytes(storyHost.record), completed: bytes(storyHost.lastCompleted) };
+          })]);
+          if (state.held) handed.push(hex(state.held));
+          if (state.completed) completed = hex(state.completed);
+        }
+        // The check below needs the tab gone; a crash that is never reported is not waited for long.
+        await Promise.race([crashed, new Promise((resolve) => setTimeout(resolve, 10000))]);
+      } catch {
+        // The page went with its renderer.
+      } finally {
+        clearTimeout(stop);
+      }
+      await page.close().catch(() => {});
+
+      const check = await openPage(chrome.browser, site.url + "?drive&clock=1000000");
+      const stored = await check.page.evaluate(() => {
+        const record = storyHost.driverHeldRecord();
+        return record ? Array.from(record) : null;
+      });
+      assert.ok(stored, "a record is stored");
+      const record = hex(stored);
+      assert.ok(isWhole(record), "round " + round + ": the stored record is whole: " + record);
+      const at = handed.lastIndexOf(record);
+      const completedAt = completed ? handed.lastIndexOf(completed) : -1;
+      if (at >= 0) assert.ok(at >= completedAt, "round " + round + ": the record is the completed save or newer");
+      t.diagnostic("round " + round + ": tab killed after " + killAfter + " ms, " + handed.length + " saves handed, stored #" +
+                   (at >= 0 ? at : "newer") + ", last completed #" + completedAt);
+      await check.page.close();
+    }
+  } finally {
+    await chrome.browser.close();
     chrome.removeProfile();
   }
 });
