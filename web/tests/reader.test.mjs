@@ -28,8 +28,15 @@ test("a still page draws nothing, sound starts at the first tap, a hidden page p
   assert.deepEqual(pixels, [1082, 2402], "the canvas has the device's pixels");
   // The loading screen hands over to the flashback screen, whose text then stands still.
   await page.waitForFunction(() => storyModule._storyDrawnFrames() > 0);
-  await sleep(2500);
-  const settled = await drawnFrames(page);
+  // The hand-over and the text's fade take their frames as the machine allows; then 1 s without
+  // one, and the count must hold for 1.5 s more.
+  let settled = await drawnFrames(page);
+  for (let quiet = 0, until = Date.now() + 30000; quiet < 10 && Date.now() < until; ) {
+    await sleep(100);
+    const frames = await drawnFrames(page);
+    quiet = frames === settled ? quiet + 1 : 0;
+    settled = frames;
+  }
   await sleep(1500);
   assert.equal(await drawnFrames(page), settled, "no frame is drawn while nothing changes");
   assert.equal(await page.evaluate(() => storyAudio.context), null, "no sound before a tap");
@@ -143,9 +150,14 @@ test("after reloads, the back button still closes the story at once and the next
   const page = await chrome.browser.newPage();
   await page.goto("about:blank");
   const { problems } = await openPage(chrome.browser, site.url, PHONE, page);
+  // The loading screen takes no back key: the press waits for the story's first screen.
+  let firstScreen = null;
+  page.on("console", (message) => { if (message.text().includes("LoadingSceneLayer Destructor")) firstScreen(); });
   for (let reload = 0; reload < 2; ++reload) {
+    const shown = new Promise((resolve) => { firstScreen = resolve; });
     await page.reload({ waitUntil: "load" });
     await page.waitForFunction("globalThis.storyReady === true", { timeout: 60000 });
+    await shown;
   }
   await page.evaluate(() => history.back());
   await page.waitForSelector("#closed:not([hidden])", { timeout: 10000 });

@@ -26,28 +26,44 @@ function freePort() {
   });
 }
 
+// Whether the server listens on the port: false when it ended first (the port was taken after
+// freePort let it go). A loaded machine may take a while to start Python.
 async function waitForPort(port, child) {
-  for (let tries = 0; tries < 100; ++tries) {
-    if (child.exitCode !== null) throw new Error("the static server ended at once");
+  const deadline = Date.now() + 30000;
+  while (Date.now() < deadline) {
+    if (child.exitCode !== null || child.pid === undefined) return false;
     const open = await new Promise((resolve) => {
       const socket = net.connect(port, "127.0.0.1", () => { socket.end(); resolve(true); });
       socket.once("error", () => resolve(false));
     });
-    if (open) return;
+    if (open) return true;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  throw new Error("the static server did not listen on port " + port);
+  child.kill();
+  throw new Error("the static server did not listen on port " + port + " within 30 s");
 }
 
 // The site folder served as any static host would serve it.
 export async function serveSite(folder = SITE) {
   if (!fs.existsSync(path.join(folder, "index.html")))
     throw new Error("no site in " + folder + ": build it with ./build.sh web");
-  const port = await freePort();
-  const child = spawn("python3", ["-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, String(port)],
-                      { stdio: "ignore" });
-  await waitForPort(port, child);
-  return { url: "http://127.0.0.1:" + port + "/", close: () => child.kill() };
+  let errors = "";
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    const port = await freePort();
+    const child = spawn("python3", ["-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, String(port)],
+                        { stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.on("data", (data) => { stderr += data; });
+    child.once("error", (error) => { stderr += String(error); });
+    if (await waitForPort(port, child)) {
+      // Only its start-up errors are of interest; its request log is not kept.
+      child.stderr.removeAllListeners("data");
+      child.stderr.resume();
+      return { url: "http://127.0.0.1:" + port + "/", close: () => child.kill() };
+    }
+    errors += "port " + port + ": " + stderr.trim().split("\n").pop() + "\n";
+  }
+  throw new Error("the static server did not start:\n" + errors);
 }
 
 // Chromium with a profile of its own (kept across launches when `profile` is given).
@@ -83,11 +99,16 @@ export async function openPage(browser, url, viewport = { width: 640, height: 96
   return { page, problems };
 }
 
-// The native driver on the same commands.
+// The native driver on the same commands; when it fails, the error carries the end of its log.
 export function driveNative(script, args = []) {
-  return execFileSync("/bin/bash", [path.join(ROOT, "drive"), ...args], {
-    input: script, env: { ...process.env, BUILD_DIR }, maxBuffer: 64 << 20, stdio: ["pipe", "pipe", "ignore"],
-  }).toString();
+  try {
+    return execFileSync("/bin/bash", [path.join(ROOT, "drive"), ...args], {
+      input: script, env: { ...process.env, BUILD_DIR }, maxBuffer: 64 << 20, stdio: ["pipe", "pipe", "pipe"],
+    }).toString();
+  } catch (error) {
+    const log = String(error.stderr || "").trim().split("\n").slice(-5).join("\n");
+    throw new Error("./drive failed (BUILD_DIR " + BUILD_DIR + "; the native build comes first: ./build.sh):\n" + log);
+  }
 }
 
 // A copy of the site whose story is `scenario` (scenario0.txt): a writer's own story published
