@@ -15,6 +15,29 @@ export const BUILD_DIR = path.resolve(ROOT, process.env.BUILD_DIR || "build");
 export const SITE = path.resolve(ROOT, process.env.WEB_BUILD_DIR || BUILD_DIR + "-web", "site");
 export const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 
+// Browsers and servers still running when the test process is told to end (a runner's time-out,
+// Ctrl-C) end with it, and the folders made for them go, so that none is left behind.
+const running = new Set();
+const folders = new Set();
+function track(child) {
+  if (!child || child.exitCode !== null) return;
+  running.add(child);
+  child.once("exit", () => running.delete(child));
+}
+function endRunning() {
+  for (const child of running) child.kill("SIGKILL");
+  running.clear();
+  for (const folder of folders) fs.rmSync(folder, { recursive: true, force: true });
+  folders.clear();
+}
+process.on("exit", endRunning);
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.once(signal, () => {
+    endRunning();
+    process.exit(128 + os.constants.signals[signal]);
+  });
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const probe = net.createServer();
@@ -52,6 +75,7 @@ export async function serveSite(folder = SITE) {
     const port = await freePort();
     const child = spawn("python3", ["-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, String(port)],
                         { stdio: ["ignore", "ignore", "pipe"] });
+    track(child);
     let stderr = "";
     child.stderr.on("data", (data) => { stderr += data; });
     child.once("error", (error) => { stderr += String(error); });
@@ -69,12 +93,15 @@ export async function serveSite(folder = SITE) {
 // Chromium with a profile of its own (kept across launches when `profile` is given).
 export async function launchBrowser(profile) {
   const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), "story-chromium-"));
+  folders.add(userDataDir);
   const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--autoplay-policy=user-gesture-required"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, userDataDir,
-                                            pipe: false, handleSIGINT: false, handleSIGTERM: false });
+                                            pipe: false, handleSIGINT: false, handleSIGTERM: false,
+                                            handleSIGHUP: false });
+  track(browser.process());
   return { browser, userDataDir, removeProfile: () => fs.rmSync(userDataDir, { recursive: true, force: true }) };
 }
 
@@ -115,6 +142,7 @@ export function driveNative(script, args = []) {
 // the same way.
 export function siteWithScenario(scenario) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "story-site-"));
+  folders.add(folder);
   fs.cpSync(SITE, folder, { recursive: true });
   fs.writeFileSync(path.join(folder, "assets/scenario0.txt"), scenario);
   return folder;
