@@ -182,7 +182,8 @@ void HeadlessDriver::runFrames(long frames, bool moveClock)
 {
     Director& director = Director::getInstance();
     for (long frame = 1; frame <= frames && !director.isEndRequested() && !DesktopRunLoop::isStopRequested(); ++frame) {
-        loop_.step(DesktopRunLoop::kFrameSeconds);
+        // Shown as the window shows it, so the frame is finished when the command is answered.
+        if (loop_.step(DesktopRunLoop::kFrameSeconds)) loop_.present();
         if (moveClock && frame % kFramesPerSecond == 0) WallClock::advance(1);
     }
 }

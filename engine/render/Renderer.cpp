@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Texture.h"
@@ -39,13 +40,28 @@ void Renderer::addQuads(Texture* texture, const Quad* quads, size_t count, const
         }
     }
     if (texture) texture->retain();
-    commands_.push_back({Command::Kind::Quads, texture, blend, quads_.size(), count, {}});
+    commands_.push_back({Command::Kind::Quads, texture, blend, quads_.size(), count, {}, {}, {}});
     quads_.insert(quads_.end(), quads, quads + count);
 }
 
 void Renderer::addCustom(std::function<void()> function)
 {
-    commands_.push_back({Command::Kind::Custom, nullptr, blend::premultiplied, 0, 0, std::move(function)});
+    commands_.push_back({Command::Kind::Custom, nullptr, blend::premultiplied, 0, 0, std::move(function), {}, {}});
+}
+
+void Renderer::addClear(const Color4F& color)
+{
+    commands_.push_back({Command::Kind::Clear, nullptr, blend::premultiplied, 0, 0, {}, {}, color});
+}
+
+void Renderer::addPushScissor(const Rect& rect)
+{
+    commands_.push_back({Command::Kind::PushScissor, nullptr, blend::premultiplied, 0, 0, {}, rect, {}});
+}
+
+void Renderer::addPopScissor()
+{
+    commands_.push_back({Command::Kind::PopScissor, nullptr, blend::premultiplied, 0, 0, {}, {}, {}});
 }
 
 void Renderer::render()
@@ -57,9 +73,23 @@ void Renderer::render()
     quads.swap(quads_);
     if (depth_++ == 0) backend_->beginFrame();
     for (const Command& command : commands) {
-        if (command.kind == Command::Kind::Quads)
+        switch (command.kind) {
+        case Command::Kind::Quads:
             backend_->drawQuads(command.texture, command.blend, quads.data() + command.firstQuad, command.quadCount);
-        else backend_->runCustom(command.function);
+            break;
+        case Command::Kind::Custom:
+            backend_->runCustom(command.function);
+            break;
+        case Command::Kind::Clear:
+            backend_->runCustom([this, &command] { backend_->clear(command.color); });
+            break;
+        case Command::Kind::PushScissor:
+            backend_->runCustom([this, &command] { backend_->pushScissor(command.rect); });
+            break;
+        case Command::Kind::PopScissor:
+            backend_->runCustom([this] { backend_->popScissor(); });
+            break;
+        }
     }
     if (--depth_ == 0) backend_->endFrame();
     releaseTextures(commands);
@@ -84,6 +114,8 @@ uint64_t Renderer::getQueueFingerprint() const
     };
     for (const Command& command : commands_) {
         mix(&command.kind, sizeof command.kind);
+        if (command.kind == Command::Kind::Clear) mix(&command.color, sizeof command.color);
+        if (command.kind == Command::Kind::PushScissor) mix(&command.rect, sizeof command.rect);
         if (command.kind != Command::Kind::Quads) continue;
         const uint64_t revision = command.texture ? command.texture->getRevision() : 0;
         mix(&command.texture, sizeof command.texture);
@@ -92,6 +124,111 @@ uint64_t Renderer::getQueueFingerprint() const
         mix(quads_.data() + command.firstQuad, command.quadCount * sizeof(Quad));
     }
     return hash;
+}
+
+bool Renderer::FrameElement::operator==(const FrameElement& other) const
+{
+    // Bit for bit: a vertex that moved by any amount may cover other pixels.
+    return kind == other.kind && clipped == other.clipped && blend == other.blend && texture == other.texture
+           && revision == other.revision && std::memcmp(&clip, &other.clip, sizeof clip) == 0
+           && std::memcmp(&quad, &other.quad, sizeof quad) == 0 && std::memcmp(&color, &other.color, sizeof color) == 0;
+}
+
+bool Renderer::queuedElements(std::vector<FrameElement>& elements) const
+{
+    elements.clear();
+    std::vector<Rect> clips;  // the clips in force, innermost last
+    FrameElement element{};
+    for (const Command& command : commands_) {
+        element = FrameElement{};
+        element.kind = command.kind;
+        switch (command.kind) {
+        case Command::Kind::Custom:
+            return false;
+        case Command::Kind::Quads:
+            element.blend = command.blend;
+            element.texture = command.texture;
+            element.revision = command.texture ? command.texture->getRevision() : 0;
+            element.clipped = !clips.empty();
+            if (element.clipped) element.clip = clips.back();
+            for (size_t i = 0; i < command.quadCount; ++i) {
+                element.quad = quads_[command.firstQuad + i];
+                elements.push_back(element);
+            }
+            continue;
+        case Command::Kind::Clear:
+            element.color = command.color;
+            break;
+        case Command::Kind::PushScissor:
+            clips.push_back(clips.empty() ? command.rect : clips.back().intersection(command.rect));
+            break;
+        case Command::Kind::PopScissor:
+            if (!clips.empty()) clips.pop_back();
+            break;
+        }
+        element.clipped = !clips.empty();
+        if (element.clipped) element.clip = clips.back();
+        elements.push_back(element);
+    }
+    return true;
+}
+
+Renderer::FrameDamage Renderer::takeFrameDamage()
+{
+    FrameDamage damage;
+    const bool comparable = queuedElements(next_);
+    const bool wasValid = keptValid_;
+    keptValid_ = comparable;
+    std::swap(kept_, next_);
+    if (!comparable || !wasValid) return damage;
+    const std::vector<FrameElement>& now = kept_;
+    const std::vector<FrameElement>& before = next_;
+    // What both frames share at their start and at their end draws alike (the clip is part of
+    // each element, so an element after a changed clip is not shared).
+    size_t head = 0;
+    while (head < now.size() && head < before.size() && now[head] == before[head]) ++head;
+    size_t tail = 0;
+    while (tail < now.size() - head && tail < before.size() - head
+           && now[now.size() - 1 - tail] == before[before.size() - 1 - tail])
+        ++tail;
+    bool any = false;
+    float left = 0, bottom = 0, right = 0, top = 0;
+    auto add = [&](const FrameElement& element) {
+        if (element.kind == Command::Kind::Clear) return false;
+        if (element.kind != Command::Kind::Quads) return true;
+        const Vertex* corners[4] = {&element.quad.topLeft, &element.quad.bottomLeft, &element.quad.topRight,
+                                    &element.quad.bottomRight};
+        float minX = corners[0]->position.x, maxX = minX, minY = corners[0]->position.y, maxY = minY;
+        for (const Vertex* corner : corners) {
+            minX = std::min(minX, corner->position.x);
+            maxX = std::max(maxX, corner->position.x);
+            minY = std::min(minY, corner->position.y);
+            maxY = std::max(maxY, corner->position.y);
+        }
+        if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return false;
+        Rect quadBounds(minX, minY, maxX - minX, maxY - minY);
+        if (element.clipped) {
+            if (!quadBounds.intersectsRect(element.clip)) return true;
+            quadBounds = quadBounds.intersection(element.clip);
+        }
+        if (!any) {
+            left = quadBounds.getMinX(), bottom = quadBounds.getMinY();
+            right = quadBounds.getMaxX(), top = quadBounds.getMaxY();
+        }
+        left = std::min(left, quadBounds.getMinX());
+        bottom = std::min(bottom, quadBounds.getMinY());
+        right = std::max(right, quadBounds.getMaxX());
+        top = std::max(top, quadBounds.getMaxY());
+        any = true;
+        return true;
+    };
+    for (size_t i = head; i < now.size() - tail; ++i)
+        if (!add(now[i])) return damage;
+    for (size_t i = head; i < before.size() - tail; ++i)
+        if (!add(before[i])) return damage;
+    damage.whole = false;
+    if (any) damage.rect = Rect(left, bottom, right - left, top - bottom);
+    return damage;
 }
 
 void Renderer::clear()

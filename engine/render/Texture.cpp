@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/base/ChangeTracker.h"
@@ -55,8 +56,14 @@ void Texture::updatePixels(int x, int y, int width, int height, const uint8_t* p
         const uint8_t* from = pixels + (size_t(row - y) * size_t(width) + size_t(left - x)) * bytesPerPixel;
         std::memcpy(pixels_.data() + (size_t(row) * size_t(width_) + size_t(left)) * bytesPerPixel, from, rowBytes);
     }
-    ++revision_;
+    revision_ = takeRevision();
     ChangeTracker::markChanged();
+}
+
+uint64_t Texture::takeRevision()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace engine

@@ -8,7 +8,8 @@
 //
 // A back end that keeps its own copy (a GL texture) attaches it as TextureBackendData; it lives
 // and dies with the Texture. The revision changes whenever the pixels do, so the back end knows
-// when its copy is stale.
+// when its copy is stale. Revisions are unique across all textures, so a texture made where a
+// dead one lived never passes for it.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +66,8 @@ private:
     int height_;
     PixelFormat format_;
     Pixels pixels_;  // width_ * height_ * getBytesPerPixel() bytes
-    uint64_t revision_ = 1;
+    static uint64_t takeRevision();
+    uint64_t revision_ = takeRevision();
     std::unique_ptr<TextureBackendData> backendData_;
 };
 
