@@ -138,8 +138,7 @@ DesktopRunLoop::~DesktopRunLoop()
     if (instance_ == this) instance_ = nullptr;
     EngineThreadQueue::getInstance().setWakeHandler({});
     if (wakeSemaphore_) SDL_DestroySemaphore(wakeSemaphore_);
-    if (checkUnchangedFrames_)
-    {
+    if (checkUnchangedFrames_) {
         log("run loop: %lu unchanged frames checked, %lu of them showed a change that was never marked", checkedFrames_,
             unmarkedChanges_);
         log("run loop: %lu frames drawn in part checked against a whole draw, %lu of them differed", partsChecked_,
@@ -327,7 +326,9 @@ void DesktopRunLoop::draw()
 void DesktopRunLoop::drawChanges()
 {
     queueScene();
-    const Renderer::FrameDamage damage = renderer_->takeFrameDamage();
+    const Size& design = backend_->getDesignSize();
+    const Rect screen(0, 0, design.width, design.height);
+    const Renderer::FrameDamage damage = renderer_->takeFrameDamage(&screen);
     if (damage.whole || !keepsPicture_) {
         renderQueue();
         return;
@@ -339,7 +340,7 @@ void DesktopRunLoop::drawChanges()
         drawnRevision_ = ChangeTracker::getRevision();
         return;
     }
-    backend_->setFrameClip(&damage.rect);
+    backend_->setFrameClip(&damage.rect, damage.opaqueUnder);
     renderQueue();
     backend_->setFrameClip(nullptr);
     if (checkUnchangedFrames_) checkPartFrame();

@@ -330,9 +330,10 @@ void GlRenderBackend::applyTarget()
     applyScissor();
 }
 
-void GlRenderBackend::setFrameClip(const Rect* rect)
+void GlRenderBackend::setFrameClip(const Rect* rect, bool keepUnderClears)
 {
     frameClipped_ = rect != nullptr;
+    skipFrameClears_ = frameClipped_ && keepUnderClears;
     if (rect) {
         const Target& screen = targets_[0];
         const float scaleX = float(screen.width) / designSize_.width;
@@ -450,7 +451,6 @@ void GlRenderBackend::drawQuads(Texture* texture, const BlendFunc& blend, const 
     else glUniform4f(program.projection, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
     bindTexture(texture);
     applyBlend(blend);
-
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     for (size_t first = 0; first < count; first += kQuadsPerDraw) {
@@ -526,6 +526,8 @@ void GlRenderBackend::clear(const Color4F& color)
 {
     if (!targets_.back().valid) return;
     if (frameClipped_ && targets_.size() == 1) {
+        // A clear clipped to a part is drawn as a quad, a full frame's worth of pixel work here.
+        if (skipFrameClears_) return;
         glEnable(GL_SCISSOR_TEST);
         glScissor(frameClip_[0], frameClip_[1], frameClip_[2], frameClip_[3]);
     } else {

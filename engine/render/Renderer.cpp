@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Texture.h"
@@ -64,6 +65,21 @@ void Renderer::addPopScissor()
     commands_.push_back({Command::Kind::PopScissor, nullptr, blend::premultiplied, 0, 0, {}, {}, {}});
 }
 
+BlendFunc Renderer::drawnBlend(const Command& command, const Quad* quads)
+{
+    // Premultiplied blending of a source whose alpha is 1 everywhere gives the source itself:
+    // without the blend the back end need not read what is under it.
+    if (command.blend != blend::premultiplied || (command.texture && !command.texture->isOpaque()))
+        return command.blend;
+    for (size_t i = command.firstQuad; i < command.firstQuad + command.quadCount; ++i) {
+        const Quad& quad = quads[i];
+        if (quad.topLeft.color.a != 255 || quad.bottomLeft.color.a != 255 || quad.topRight.color.a != 255
+            || quad.bottomRight.color.a != 255)
+            return command.blend;
+    }
+    return blend::opaque;
+}
+
 void Renderer::render()
 {
     // The queue is moved out first, so commands queued while it runs start a fresh queue.
@@ -75,7 +91,8 @@ void Renderer::render()
     for (const Command& command : commands) {
         switch (command.kind) {
         case Command::Kind::Quads:
-            backend_->drawQuads(command.texture, command.blend, quads.data() + command.firstQuad, command.quadCount);
+            backend_->drawQuads(command.texture, drawnBlend(command, quads.data()), quads.data() + command.firstQuad,
+                                command.quadCount);
             break;
         case Command::Kind::Custom:
             backend_->runCustom(command.function);
@@ -130,8 +147,24 @@ bool Renderer::FrameElement::operator==(const FrameElement& other) const
 {
     // Bit for bit: a vertex that moved by any amount may cover other pixels.
     return kind == other.kind && clipped == other.clipped && blend == other.blend && texture == other.texture
-           && revision == other.revision && std::memcmp(&clip, &other.clip, sizeof clip) == 0
-           && std::memcmp(&quad, &other.quad, sizeof quad) == 0 && std::memcmp(&color, &other.color, sizeof color) == 0;
+        && revision == other.revision && std::memcmp(&clip, &other.clip, sizeof clip) == 0
+        && std::memcmp(&quad, &other.quad, sizeof quad) == 0 && std::memcmp(&color, &other.color, sizeof color) == 0;
+}
+
+uint64_t Renderer::hashElement(const FrameElement& element)
+{
+    // FNV-1a over what operator== compares.
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    mix(&element.kind, sizeof element.kind);
+    mix(&element.texture, sizeof element.texture);
+    mix(&element.revision, sizeof element.revision);
+    mix(&element.quad, sizeof element.quad);
+    mix(&element.clip, sizeof element.clip);
+    return hash;
 }
 
 bool Renderer::queuedElements(std::vector<FrameElement>& elements) const
@@ -173,10 +206,38 @@ bool Renderer::queuedElements(std::vector<FrameElement>& elements) const
     return true;
 }
 
-Renderer::FrameDamage Renderer::takeFrameDamage()
+bool Renderer::coversOpaque(const FrameElement& element, const Rect& cover)
+{
+    if (element.kind != Command::Kind::Quads) return false;
+    if (element.texture && !element.texture->isOpaque()) return false;
+    if (!(element.blend == blend::premultiplied || element.blend == blend::opaque)) return false;
+    if (element.clipped
+        && !(element.clip.getMinX() <= cover.getMinX() && element.clip.getMaxX() >= cover.getMaxX()
+             && element.clip.getMinY() <= cover.getMinY() && element.clip.getMaxY() >= cover.getMaxY()))
+        return false;
+    const Quad& quad = element.quad;
+    for (const Vertex* corner : {&quad.topLeft, &quad.bottomLeft, &quad.topRight, &quad.bottomRight})
+        if (corner->color.a != 255) return false;
+    // An upright rectangle over all of the cover.
+    const bool upright = quad.topLeft.position.x == quad.bottomLeft.position.x
+        && quad.topRight.position.x == quad.bottomRight.position.x
+        && quad.topLeft.position.y == quad.topRight.position.y
+        && quad.bottomLeft.position.y == quad.bottomRight.position.y;
+    return upright && quad.bottomLeft.position.x <= cover.getMinX() && quad.bottomRight.position.x >= cover.getMaxX()
+        && quad.bottomLeft.position.y <= cover.getMinY() && quad.topLeft.position.y >= cover.getMaxY();
+}
+
+Renderer::FrameDamage Renderer::takeFrameDamage(const Rect* cover)
 {
     FrameDamage damage;
     const bool comparable = queuedElements(next_);
+    if (comparable && cover) {
+        for (const FrameElement& element : next_) {
+            if (element.kind == Command::Kind::Clear) continue;
+            damage.opaqueUnder = coversOpaque(element, *cover);
+            break;
+        }
+    }
     const bool wasValid = keptValid_;
     keptValid_ = comparable;
     std::swap(kept_, next_);
@@ -222,10 +283,39 @@ Renderer::FrameDamage Renderer::takeFrameDamage()
         any = true;
         return true;
     };
-    for (size_t i = head; i < now.size() - tail; ++i)
-        if (!add(now[i])) return damage;
-    for (size_t i = head; i < before.size() - tail; ++i)
-        if (!add(before[i])) return damage;
+    // Between them, elements drawn alike in both frames are paired in order (a common
+    // subsequence, found greedily): a pixel that no unpaired element covers is covered by the
+    // same elements in the same order in both frames. Whatever stays unpaired is damage.
+    const size_t nowEnd = now.size() - tail;
+    const size_t beforeEnd = before.size() - tail;
+    pairedNow_.assign(nowEnd - head, false);
+    pairedBefore_.assign(beforeEnd - head, false);
+    struct Places {
+        std::vector<uint32_t> at;  // in `before`, ascending
+        size_t next = 0;
+    };
+    std::unordered_map<uint64_t, Places> places;
+    for (size_t i = head; i < beforeEnd; ++i) places[hashElement(before[i])].at.push_back(uint32_t(i));
+    size_t cursor = head;  // in `before`: pairs are made only after the last one
+    for (size_t j = head; j < nowEnd; ++j) {
+        auto found = places.find(hashElement(now[j]));
+        if (found == places.end()) continue;
+        Places& candidates = found->second;
+        while (candidates.next < candidates.at.size() && candidates.at[candidates.next] < cursor) ++candidates.next;
+        for (size_t k = candidates.next; k < candidates.at.size(); ++k) {
+            const size_t i = candidates.at[k];
+            if (!(before[i] == now[j])) continue;
+            pairedBefore_[i - head] = true;
+            pairedNow_[j - head] = true;
+            cursor = i + 1;
+            candidates.next = k + 1;
+            break;
+        }
+    }
+    for (size_t i = head; i < nowEnd; ++i)
+        if (!pairedNow_[i - head] && !add(now[i])) return damage;
+    for (size_t i = head; i < beforeEnd; ++i)
+        if (!pairedBefore_[i - head] && !add(before[i])) return damage;
     damage.whole = false;
     if (any) damage.rect = Rect(left, bottom, right - left, top - bottom);
     return damage;

@@ -62,11 +62,14 @@ public:
     // outside it is covered by the same quads in the same order in both frames, so it comes out
     // the same. Whole when nothing is kept, when either frame holds a custom command, or when a
     // clear differs. The queued frame is kept for the next call.
+    // `cover`, if given, is the screen: opaqueUnder tells whether the queued frame first draws
+    // (after its clears) one opaque quad over all of it, which leaves nothing of a clear to see.
     struct FrameDamage {
         bool whole = true;
         Rect rect;  // when not whole; empty: nothing differs
+        bool opaqueUnder = false;
     };
-    FrameDamage takeFrameDamage();
+    FrameDamage takeFrameDamage(const Rect* cover = nullptr);
     // The next takeFrameDamage is whole (the picture on screen is lost or stale).
     void forgetKeptFrame() { keptValid_ = false; }
 
@@ -89,8 +92,8 @@ private:
         size_t firstQuad;  // into the queue's quad list
         size_t quadCount;
         std::function<void()> function;  // Custom only
-        Rect rect;                        // PushScissor only
-        Color4F color;                    // Clear only
+        Rect rect;                       // PushScissor only
+        Color4F color;                   // Clear only
     };
     // One step of a frame as takeFrameDamage compares it: a quad with what it is drawn with, or
     // a clear, or a change of clip; `clip` is the clip in force after it.
@@ -105,19 +108,24 @@ private:
         Color4F color;
         bool operator==(const FrameElement& other) const;
     };
+    static uint64_t hashElement(const FrameElement& element);
+    static bool coversOpaque(const FrameElement& element, const Rect& cover);
     // The queue as elements; false when it holds a custom command.
     bool queuedElements(std::vector<FrameElement>& elements) const;
     static void releaseTextures(std::vector<Command>& commands);
+    // The blend the back end is given: opaque where the command's blend would come to the same.
+    static BlendFunc drawnBlend(const Command& command, const Quad* quads);
 
     static Renderer* current_;
 
     std::unique_ptr<RenderBackend> backend_;
     std::vector<Command> commands_;
     std::vector<Quad> quads_;
-    int depth_ = 0;  // nesting of render() calls
+    int depth_ = 0;                   // nesting of render() calls
     std::vector<FrameElement> kept_;  // the frame takeFrameDamage kept last
     std::vector<FrameElement> next_;  // storage reused for the frame compared with it
     bool keptValid_ = false;
+    std::vector<bool> pairedNow_, pairedBefore_;  // scratch of takeFrameDamage
     float textScale_ = 1;
 };
 

@@ -207,8 +207,9 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
     EXPECT_EQ(checked[2], "0") << run.errors;
     // Every frame drawn only where it changed is compared with a whole draw of the same scene.
     std::smatch parts;
-    ASSERT_TRUE(std::regex_search(run.errors, parts,
-                                  std::regex(R"((\d+) frames drawn in part checked against a whole draw, (\d+) of them)")))
+    ASSERT_TRUE(
+        std::regex_search(run.errors, parts,
+                          std::regex(R"((\d+) frames drawn in part checked against a whole draw, (\d+) of them)")))
         << run.errors;
     EXPECT_GT(std::stol(parts[1]), 500);
     EXPECT_EQ(parts[2], "0") << run.errors;
