@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 
 #include "host/HostBridge.h"
 #include "audio/CSound.h"
@@ -21,8 +22,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "persistence/CSaveData.h"
+#include "persistence/SavedRecordRepair.h"
 #include "story/CScenarioCsv.h"
 #include "story/SceneModeTable.h"
+#include "story/ScriptCommandTable.h"
 #include "story/kScenarioData.h"
 #include "text/StringFunctions.h"
 #include "ui/LayoutBuilderHelper.h"
@@ -38,7 +41,6 @@ constexpr int32_t kReviewedHealCap = 3600;
 constexpr float kFadeSeconds = 0.5f;
 constexpr int kChoicesZOrder = 1000;
 constexpr const char* kButtonEffect = "ef_button.mp3";
-constexpr const char* kChoicesLayout = "ChoicesLayer.ccbi";
 
 // Token i of a line; a token the line does not have reads as empty.
 const std::string& token(const std::vector<std::string>& tokens, size_t i)
@@ -50,6 +52,26 @@ const std::string& token(const std::vector<std::string>& tokens, size_t i)
 int number(const std::vector<std::string>& tokens, size_t i) { return std::atoi(token(tokens, i).c_str()); }
 
 void copyIntoSaveData(const kSceneMgr& state) { std::memcpy(&saveData.sceneMgr, &state, sizeof state); }
+
+// The chain of the reader's latest action (SceneManagement::SwitchChain): how many holders are
+// in it, and every line read since it began (file and line as one key) with the number of the
+// step that read it. Never destroyed, as screens may go on stepping while the process ends.
+struct SwitchChainState {
+    int depth = 0;
+    uint32_t steps = 0;
+    std::unordered_map<uint64_t, uint32_t> readBy;
+};
+
+SwitchChainState& switchChain()
+{
+    static SwitchChainState* chain = new SwitchChainState();
+    return *chain;
+}
+
+uint64_t placeKey(const kSceneMgr& state)
+{
+    return (uint64_t{static_cast<uint32_t>(state.fileNo)} << 32) | static_cast<uint32_t>(state.lineNo);
+}
 
 }  // namespace
 
@@ -73,6 +95,16 @@ SceneManagement::SceneManagement()
 
 SceneManagement::~SceneManagement() { engine::log("SceneManagement Destructor"); }
 
+SceneManagement::SwitchChain::SwitchChain()
+{
+    SwitchChainState& chain = switchChain();
+    if (chain.depth++ > 0) return;
+    chain.steps = 0;
+    chain.readBy.clear();
+}
+
+SceneManagement::SwitchChain::~SwitchChain() { --switchChain().depth; }
+
 void SceneManagement::copy(SceneManagement* source, bool restore)
 {
     sceneMgr = source->sceneMgr;
@@ -95,17 +127,17 @@ void SceneManagement::saveState()
 
 void SceneManagement::setTimerReNew()
 {
-    const int32_t now = static_cast<int32_t>(engine::WallClock::now());
+    const int64_t now = static_cast<int64_t>(engine::WallClock::now());
     if (sceneMgr.healStamp == 0) {
-        sceneMgr.healStamp = now;
+        sceneMgr.healStamp = stampWord(now);
         sceneMgr.healSeconds = kFreshHealSeconds;
     } else {
         const int32_t cap = saveData.reviewed == 1 ? kReviewedHealCap : kHealCap;
         // In 64 bits: a stamp from a far-off clock must not overflow the sum, and a sum below the
         // 32-bit range stays at its bottom instead of wrapping round.
-        const int64_t banked = int64_t{sceneMgr.healSeconds} + (int64_t{now} - sceneMgr.healStamp);
+        const int64_t banked = int64_t{sceneMgr.healSeconds} + (now - stampSeconds(sceneMgr.healStamp));
         sceneMgr.healSeconds = static_cast<int32_t>(std::clamp<int64_t>(banked, INT32_MIN, cap));
-        sceneMgr.healStamp = now;
+        sceneMgr.healStamp = stampWord(now);
     }
     saveState();
 }
@@ -113,6 +145,7 @@ void SceneManagement::setTimerReNew()
 void SceneManagement::load(bool startScreen, bool reload)
 {
     sceneMgr = saveData.sceneMgr;
+    if (reload) SavedRecordRepair::repairCounters(sceneMgr);
     if (startScreen && reload) {
         if (sceneMgr.mode == kRecoveryMode) {
             sceneMgr.mode = kGameMode;
@@ -137,6 +170,7 @@ void SceneManagement::load(bool startScreen, bool reload)
         startOver();
         return;
     }
+    if (reload && scenarioData && SavedRecordRepair::repairPosition(sceneMgr, scenarioData->lines.size())) saveState();
 
     if (sceneMgr.lineNo == 0 && scenarioData && !scenarioData->lines.empty() && scenarioData->isCommand[0]
         && scenarioData->lines[0][0] == "modechange") {
@@ -150,6 +184,7 @@ void SceneManagement::load(bool startScreen, bool reload)
 
 void SceneManagement::setModeChange(int mode, bool restore)
 {
+    const SwitchChain chain;
     const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
     if (!entry) {
         engine::log(
@@ -231,10 +266,18 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
     kSceneMgr& state = replay ? *record : sceneMgr;
     std::string result;
     stepCut = StepCut();
-    // File and line of every line this step has acted on. Within one file the cursor only
-    // grows, so only a "filechange" can bring the step back to a line; the set catches that.
-    std::unordered_set<uint64_t> visited;
-    int linesHandled = 0;
+    // Within one file the cursor only grows, so only a "filechange" can bring a step back to a
+    // line, and only a screen switch can bring a later screen's first step back to one. Normal
+    // reading keeps the lines in the chain of the reader's action, which every screen of the
+    // chain shares; a replay reads one section alone.
+    std::optional<SwitchChain> chain;
+    std::unordered_map<uint64_t, uint32_t> replayLines;
+    uint32_t stepNumber = 0;
+    if (!replay) {
+        chain.emplace();
+        stepNumber = ++switchChain().steps;
+    }
+    std::unordered_map<uint64_t, uint32_t>& readLines = replay ? replayLines : switchChain().readBy;
     // The recursive chain of the step is a loop here: each line is acted on, the cursor advanced
     // and (in normal reading) the state copied into saveData before the next line; the one
     // write of the step comes after the whole chain.
@@ -244,44 +287,57 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
             if (firstLine) return result;
             break;
         }
-        const uint64_t here =
-            (uint64_t{static_cast<uint32_t>(state.fileNo)} << 32) | static_cast<uint32_t>(state.lineNo);
-        const bool seen = !visited.insert(here).second;
-        if (seen || linesHandled == kStepLineBound) {
+        const auto [readAt, firstRead] = readLines.emplace(placeKey(state), stepNumber);
+        if (!firstRead) {
             stepCut.cut = true;
-            stepCut.reason = seen ? StepCut::Reason::LineVisitedTwice : StepCut::Reason::LineBound;
+            stepCut.reason =
+                readAt->second == stepNumber ? StepCut::Reason::LineVisitedTwice : StepCut::Reason::SwitchLoop;
             stepCut.fileNo = state.fileNo;
             stepCut.lineNo = state.lineNo;
-            if (seen) {
+            if (stepCut.reason == StepCut::Reason::LineVisitedTwice) {
                 engine::log(
                     "SceneManagement: the step comes back to line %d of scenario%d.txt "
                     "without a stopping line; it stops there as at a pause",
                     state.lineNo, state.fileNo);
             } else {
                 engine::log(
-                    "SceneManagement: the step has read %d lines without a stopping line; "
-                    "it stops at line %d of scenario%d.txt as at a pause",
-                    kStepLineBound, state.lineNo, state.fileNo);
+                    "SceneManagement: the screen switches since the reader's last tap come back to "
+                    "line %d of scenario%d.txt; this screen waits there, and the next tap reads on from it",
+                    state.lineNo, state.fileNo);
             }
             break;
         }
-        ++linesHandled;
         // Copied: "filechange" reloads the script, which frees the current lines.
         const std::vector<std::string> tokens = scenarioData->lines[state.lineNo];
         bool continues = false;
 
         if (!scenarioData->isCommand[state.lineNo]) {
+            const size_t length = tokens[0].empty() ? 1 : tokens[0].size();
+            if (!result.empty() && result.size() + length > kStepTextBound) {
+                // The paragraph is laid out whole; past this much text the step stops in front of
+                // the line as at a pause, and the next tap shows the rest.
+                stepCut.cut = true;
+                stepCut.reason = StepCut::Reason::TextBound;
+                stepCut.fileNo = state.fileNo;
+                stepCut.lineNo = state.lineNo;
+                engine::log(
+                    "SceneManagement: the step has gathered %zu bytes of text by line %d of scenario%d.txt; "
+                    "it stops there as at a pause, and the next tap reads on from it",
+                    result.size(), state.lineNo, state.fileNo);
+                break;
+            }
             result += tokens[0].empty() ? std::string("\n") : tokens[0];
             continues = true;
-        } else {
-            const std::string& keyword = tokens[0];
-            if (replay && (keyword == "modechange" || keyword == "filechange")) {
-                // A replay covers one section of one file; meeting either line means the saved
+        } else if (const ScriptCommand* command = ScriptCommandTable::acting(tokens[0])) {
+            if (replay && command->leavesSection) {
+                // A replay covers one section of one file; meeting such a line means the saved
                 // cursor lies past the section, so the replay ends here and the screen's replay
                 // loop sees the cursor stand still.
                 return result;
             }
-            if (keyword == "modechange") {
+            continues = command->goesOn;
+            switch (command->id) {
+            case ScriptCommand::Id::ModeChange:
                 waitFlag = true;
                 state.gejiMax = 0;
                 saveData.sceneMgr.gejiMax = 0;
@@ -291,34 +347,39 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
                 if (save && firstLine) saveData.writeSaveData();
                 setModeChange(number(tokens, 1), false);
                 if (firstLine) return std::string();
-                break;
-            } else if (keyword == "setgeji") {
+                if (save && !replay) saveData.writeSaveData();
+                return result;
+            case ScriptCommand::Id::SetGeji:
                 state.gejiMax = number(tokens, 1);
                 state.gejiCount = 0;
-                continues = true;
-            } else if (keyword == "filechange") {
+                break;
+            case ScriptCommand::Id::FileChange:
                 state.fileNo = number(tokens, 1);
                 state.lineNo = -1;
                 state.sectionLine = 0;
                 scenarioCsv->setFileNo(sceneMgr.fileNo);
                 scenarioData = scenarioCsv->getData(true);
-                continues = true;
-            } else if (keyword == "endbgm") {
+                break;
+            case ScriptCommand::Id::EndBgm:
                 sound->stopBackMusic();
-                continues = true;
-            } else if (keyword == "choices") {
+                break;
+            case ScriptCommand::Id::Choices:
                 // A screen that cannot show the panel ends the step as a pause would, so its
                 // buttons keep working instead of waiting for an answer that cannot come.
                 if (openChoicesNode(tokens)) waitFlag = true;
-            } else if (keyword == "viewchange") {
+                break;
+            case ScriptCommand::Id::ViewChange:
                 state.playerView = number(tokens, 1);
                 setPlayerView(state.playerView);
-                continues = true;
-            } else if (keyword == "playeffect") {
+                break;
+            case ScriptCommand::Id::PlayEffect:
                 sound->playEffectMusic(token(tokens, 1).c_str(), false);
-                continues = true;
-            } else if (keyword.compare(0, 7, "getdata") == 0) {
+                break;
+            case ScriptCommand::Id::GetData:
                 state.gejiTarget = number(tokens, 1);
+                break;
+            case ScriptCommand::Id::Pause:
+                break;
             }
         }
 

@@ -6,13 +6,14 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "persistence/CSaveData.h"
+#include "story/SceneModeTable.h"
+#include "story/ScriptCommandTable.h"
 #include "story/kScenarioData.h"
 #include "storycheck/ScenarioSet.h"
 
 namespace storycheck {
 namespace {
 
-constexpr int kChatMode = 1;
 constexpr int kMainMode = 2;
 constexpr int kRecoveryMode = 5;
 constexpr int kEndingMode = 10;
@@ -23,44 +24,55 @@ const std::string& token(const std::vector<std::string>& tokens, size_t i)
     return i < tokens.size() ? tokens[i] : empty;
 }
 
-const char* modeName(int mode)
+std::string modeName(int mode)
 {
-    switch (mode) {
-    case 0:
-    case 3:
-        return "Furi";
-    case 2:
-        return "main reading";
-    case 4:
-        return "flashback";
-    case 5:
-        return "recovery";
-    case 10:
-        return "ending";
-    case 1:
-        return "devil-talk";
-    default:
-        return "unknown";
+    const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
+    if (!entry) return "unknown";
+    return entry->screenName.empty() ? entry->className : entry->screenName;
+}
+
+bool showsChoices(int mode)
+{
+    const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
+    return entry && entry->showsChoices;
+}
+
+// "the devil-talk screen (mode 1)", for every screen that shows the choice panel.
+std::string choiceScreens()
+{
+    std::string names;
+    for (int mode : SceneModeTable::modes()) {
+        if (!showsChoices(mode)) continue;
+        names += (names.empty() ? "" : ", ") + std::string("the ") + modeName(mode) + " screen (mode "
+            + std::to_string(mode) + ")";
     }
+    return names.empty() ? std::string("no screen") : names;
+}
+
+// The interpreter carries out command `id` for a line whose first token is this.
+bool acts(const std::string& firstToken, ScriptCommand::Id id)
+{
+    const ScriptCommand* command = ScriptCommandTable::acting(firstToken);
+    return command && command->id == id;
 }
 
 bool showsNothing(const std::string& text) { return text.find_first_not_of('\n') == std::string::npos; }
 
-// The screens that take their first step as they start (after a switch from the script): the
-// reading screens always, the main screen while its section has set no gauge.
+// The screens that take their first step as they start (after a switch from the script), as the
+// mode table says: the reading screens always, the main screen while its section has set no gauge.
 bool takesFirstStep(const kSceneMgr& state)
 {
-    switch (state.mode) {
-    case 0:
-    case 1:
-    case 3:
-    case 4:
+    const SceneModeTable::Entry* entry = SceneModeTable::find(state.mode);
+    if (!entry) return false;
+    switch (entry->firstStep) {
+    case SceneModeTable::FirstStep::Always:
         return true;
-    case kMainMode:
+    case SceneModeTable::FirstStep::UnlessGaugeSet:
         return state.gejiMax == 0;
-    default:
+    case SceneModeTable::FirstStep::Never:
         return false;
     }
+    return false;
 }
 
 }  // namespace
@@ -173,9 +185,9 @@ WalkKey StoryWalk::keyOfManager() const
 bool StoryWalk::stoppedAtChoice(const Step& step) const
 {
     const kSceneMgr& state = manager_.sceneMgr;
-    if (state.mode != kChatMode || step.lastFile != state.fileNo || step.lastLine != state.lineNo - 1) return false;
+    if (!showsChoices(state.mode) || step.lastFile != state.fileNo || step.lastLine != state.lineNo - 1) return false;
     const kScenarioData* data = story_.data(state.fileNo);
-    return data && data->isCommand[step.lastLine] && data->lines[step.lastLine][0] == "choices";
+    return data && data->isCommand[step.lastLine] && acts(data->lines[step.lastLine][0], ScriptCommand::Id::Choices);
 }
 
 bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::function<std::string()>& run,
@@ -184,6 +196,8 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
     int previous = fromFile;
     std::vector<char>* marks = nullptr;
     const StepTrace::Result trace = trace_.follow(fromFile, fromLine, [&](int file, int line) {
+        // Once by the trace and once by the interpreter's step.
+        linesRead_ += 2;
         if (!marks || file != previous) {
             marks = &reached_[file];
             if (marks->empty())
@@ -200,17 +214,19 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
     }
     if (readerStep) result.stopped = trace.outcome == StepTrace::Outcome::Stops;
     const int mode = manager_.sceneMgr.mode;
-    if (trace.outcome == StepTrace::Outcome::Stops && mode != kChatMode) {
+    if (trace.outcome == StepTrace::Outcome::Stops && !showsChoices(mode)) {
         const std::vector<std::string>& tokens = story_.data(trace.lastFile)->lines[trace.lastLine];
-        if (tokens[0] == "choices")
+        if (acts(tokens[0], ScriptCommand::Id::Choices))
             addFinding(trace.lastFile, trace.lastLine, Severity::Error, "choice-off-chat",
-                       "a choice on the " + std::string(modeName(mode)) + " screen (mode " + std::to_string(mode) +
-                           "): only the devil-talk screen (mode 1) shows the choice panel, so the choice is "
-                           "skipped and reading goes on after it");
+                       "a choice on the " + modeName(mode) + " screen (mode " + std::to_string(mode) + "): only " +
+                           choiceScreens() + " shows the choice panel, so the choice is skipped and reading goes on "
+                           "after it");
     }
     text = run();
-    // The interpreter cuts a step that comes back to a line it read (the reader then taps into the
-    // same cut for ever) and one that reads more lines than any story has between stops.
+    // The interpreter cuts a step that comes back to a line it read itself (the reader then taps
+    // into the same cut for ever). A first step that comes back to a line an earlier screen of
+    // the same chain read stops there instead: that screen waits, and the next tap goes round
+    // again, which the path analysis reports as a loop.
     const SceneManagement::StepCut& cut = manager_.lastStepCut();
     if (cut.cut && cut.reason == SceneManagement::StepCut::Reason::LineVisitedTwice) {
         result.neverStops = true;
@@ -218,16 +234,25 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
         result.lastLine = cut.lineNo;
         return false;
     }
-    if (cut.cut)
-        addFinding(cut.fileNo, cut.lineNo, Severity::Warning, "long-step",
-                   "the step reaching this line has read " + std::to_string(SceneManagement::kStepLineBound)
-                       + " lines without a line that ends it; the game stops it here as at a pause");
+    if (cut.cut && cut.reason == SceneManagement::StepCut::Reason::TextBound) {
+        addFinding(cut.fileNo, cut.lineNo, Severity::Warning, "script-bound",
+                   "the step reaching this line has gathered more text than a paragraph holds ("
+                       + std::to_string(SceneManagement::kStepTextBound)
+                       + " bytes): the game stops it in front of this line as at a pause, and the next tap "
+                         "shows the rest");
+        // The step ended with the line before; the trace went on past it.
+        result.lastFile = cut.fileNo;
+        result.lastLine = cut.lineNo - 1;
+    }
     return true;
 }
 
 bool StoryWalk::startScreens(Step& result)
 {
-    // A screen switch inside a first step starts yet another screen: the latest one wins.
+    // A screen switch inside a first step starts yet another screen: the latest one wins. The
+    // switches and first steps belong to the chain of the action that set them off, as in the
+    // game, where each screen starts inside the switch that built it.
+    const SceneManagement::SwitchChain chain;
     while (manager_.waitFlag) {
         manager_.waitFlag = false;
         result.modes.push_back(manager_.sceneMgr.mode);
@@ -247,6 +272,7 @@ bool StoryWalk::startScreens(Step& result)
 
 bool StoryWalk::step(Step& result, const std::function<std::string()>& run, int fromFile, int fromLine)
 {
+    const SceneManagement::SwitchChain chain;
     return traced(result, fromFile, fromLine, run, result.text, true) && startScreens(result);
 }
 
@@ -284,6 +310,17 @@ StoryGraph StoryWalk::run()
 
     while (!pending_.empty()) {
         const int node = pending_.back();
+        if (graph_.nodes.size() >= kStateBound || linesRead_ >= kLineReadBound) {
+            stoppedAtBound_ = true;
+            const StoryNode& here = graph_.nodes[node];
+            addFinding(here.stopFile < 0 ? here.key.fileNo : here.stopFile,
+                       here.stopLine < 0 ? here.key.lineNo : here.stopLine, Severity::Error, "walk-bound",
+                       graph_.nodes.size() >= kStateBound ? "the checker stops walking here: the story has more than "
+                               + std::to_string(kStateBound) + " states a reader can wait in"
+                                                          : "the checker stops walking here: its walk has read "
+                               + std::to_string(kLineReadBound) + " script lines");
+            break;
+        }
         pending_.pop_back();
         expand(node);
     }
@@ -308,7 +345,7 @@ void StoryWalk::expandTap(int node)
     if (key.mode == kMainMode && key.gejiTarget > key.gejiCount) {
         // Each tap spends a read and moves the gauge by one; the tap that reaches the target
         // reads on.
-        edge.taps = edge.reads = key.gejiTarget - key.gejiCount;
+        edge.taps = edge.reads = int64_t{key.gejiTarget} - key.gejiCount;
         manager_.sceneMgr.gejiCount = key.gejiTarget;
         if (key.gejiTarget > key.gejiMax) {
             const StoryNode& here = graph_.nodes[node];
@@ -345,7 +382,7 @@ void StoryWalk::expandTap(int node)
     if (result.stopped && result.modes.empty() && showsNothing(result.text) && key.mode != kRecoveryMode) {
         const kScenarioData* data = story_.data(result.lastFile);
         const std::string& stop = data ? data->lines[result.lastLine][0] : std::string();
-        const bool hold = key.mode == kMainMode && stop.compare(0, 7, "getdata") == 0;
+        const bool hold = key.mode == kMainMode && acts(stop, ScriptCommand::Id::GetData);
         if (!hold && !next.choosing)
             addFinding(result.lastFile, result.lastLine, Severity::Warning, "empty-paragraph",
                        "a tap here shows nothing: the step ends at this line without any text");
@@ -368,6 +405,9 @@ void StoryWalk::expandChoice(int node)
         manager_.choice2Label = token(tokens, 4);
         const std::string& label = button == 1 ? manager_.choice1Label : manager_.choice2Label;
         const int found = manager_.getNextPtr(label, key.lineNo);
+        // This search and the answer's own pass the lines up to the label; a line a search passes
+        // costs about a thirty-second of one a step reads.
+        linesRead_ += 2 * uint64_t((found >= 0 ? found : int(data->lines.size())) - key.lineNo + 1) / 32;
         if (found >= 0) {
             std::vector<char>& marks = labels_[key.fileNo];
             marks.resize(data->lines.size());
