@@ -15,8 +15,9 @@
 # Ours runs in the headless driver (SDL's offscreen GL surface, llvmpipe with LP_NUM_THREADS as
 # ./drive sets it unless given). ONScripter runs on an Xvfb display (SDL 1.2 reads no input on
 # its dummy driver) and is tapped with xdotool; a tap's CPU is the process's CPU over a window
-# after the click less its still-page rate over the same time, and its wall time is when its CPU
-# last moved after the click (sampled every millisecond).
+# after the click less its still-page rate over the same time, and its wall time is when the CPU
+# spent since the click reaches that figure (sampled about every millisecond), counted from the
+# start of xdotool less what xdotool takes to start and reach the display.
 #   bench/pair_table.sh [N [TAPS [RUNS]]]   N paragraphs (default 10000), TAPS timed taps at each
 #                                           length (default 40), RUNS starts (default 10)
 # BENCH_CPUS names the processors both are pinned to (default: the last three this shell may
@@ -205,18 +206,22 @@ settle ours "wait 1"
 ours_rssN=$(rss_kb "${JAVA[ours]}")
 measure_taps
 ours_tapN=$tap_cpu ours_tapN_q=$tap_cpu_q ours_wallN=$tap_wall ours_fadeN=$fade_cpu
-# Dragging back through the history: DRAGS touches, each moving 800 points down over 15 frames,
-# so the view runs back through older and older paragraphs; the frame time is the wall time per
-# frame of the drag's frames.
-DRAGS=${DRAGS:-200}
+# Dragging back through the history: DRAGS touches, each moving its finger 750 points down over
+# 15 frames, one after another, so the view runs back through older and older paragraphs (those
+# out of view for long have let their layouts go and lay them out again); the frame time is the
+# wall time per frame of the drags, and how far back they went is printed beside it.
+DRAGS=${DRAGS:-400}
 drag_frames=0
 drag_start=$(now_ns)
 for (( i = 0; i < DRAGS; ++i )); do
-    send ours "drag 320 100 320 900 0.25" hostsave
+    send ours "drag 320 900 320 150 0.25" hostsave
     answer ours
     drag_frames=$(( drag_frames + 15 ))
 done
 ours_drag=$(awk -v t="$(( $(now_ns) - drag_start ))" -v f="$drag_frames" 'BEGIN { printf "%.2f", t / f / 1e6 }')
+send ours dump
+answer ours
+drag_back=$(sed -n 's/.*"offset":\[0,-\{0,1\}\([0-9.]*\)\].*/\1/p' <<<"$line" | head -n1)
 send ours quit
 wait "${pids[-1]}" 2>/dev/null || true
 
@@ -252,6 +257,17 @@ ons_start_run() {
 # The display has no window manager: ONScripter's window sits at its top left, under the pointer.
 ons_click() { xdotool mousemove 320 240 click 1; }
 ONS_WINDOW_MS=150
+# What starting xdotool and reaching the display takes before a click is sent: a tap's wall time
+# counts from the start of its xdotool less this.
+xdotool_launch_ns() {
+    local i start times=()
+    for (( i = 0; i < 20; ++i )); do
+        start=$(now_ns)
+        xdotool getmouselocation >/dev/null
+        times+=("$(( $(now_ns) - start ))")
+    done
+    printf '%s\n' "${times[@]}" | imedian
+}
 # The still page's CPU per nanosecond of wall time, over 3 s after 2 s to settle.
 ons_idle_rate() {
     local before after start
@@ -268,8 +284,8 @@ ons_measure_taps() {
     local pid=$1 rate=$2 i before after click now cpus=() walls=() times=() samples=() extra k
     for (( i = 0; i < TAPS; ++i )); do
         before=$(process_cpu_ns "$pid")
-        ons_click
         click=$(now_ns)
+        ons_click
         times=() samples=()
         while true; do
             now=$(now_ns)
@@ -287,7 +303,7 @@ ons_measure_taps() {
                 'BEGIN { exit !(c - r * w >= e) }' && break
         done
         (( k < ${#times[@]} )) || k=$(( ${#times[@]} - 1 ))
-        walls+=("$(( times[k] - click ))")
+        walls+=("$(( times[k] - click - XDOTOOL_NS ))")
         sleep 0.2
     done
     tap_cpu=$(printf '%s\n' "${cpus[@]}" | median | awk '{ printf "%.2f", $1 / 1e6 }')
@@ -308,6 +324,7 @@ ons_launch "$work/ons"
 ons_pid=$!
 pids+=("$ons_pid")
 sleep 1.5
+XDOTOOL_NS=$(xdotool_launch_ns)
 ons_clicks 9
 ons_rss10=$(rss_kb "$ons_pid")
 rate=$(ons_idle_rate "$ons_pid")
@@ -399,4 +416,5 @@ row "growth per paragraph, 1,000 -> $N" "$(growth "$ours_rssN" "$ours_rss1000" $
     "$(growth "$ons_rssN" "$ons_rss1000" $(( N - 1000 ))) KiB" "-"
 row "start to exit after the first paragraph, wall" "$ours_start ms [$ours_start_q]" "$ons_start ms [$ons_start_q]" \
     "$(ratio "$ours_start" "$ons_start")"
-echo "ours: frame time of a drag through the history at $N paragraphs: $ours_drag ms"
+echo "ours: frame time of a drag back through the history at $N paragraphs: $ours_drag ms a frame," \
+    "$DRAGS drags, ${drag_back:-?} points back (about $(awk -v p="${drag_back:-0}" 'BEGIN { printf "%.0f", p / 120 }') paragraphs)"
