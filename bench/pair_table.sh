@@ -15,7 +15,7 @@
 # Ours runs in the headless driver (SDL's offscreen GL surface, llvmpipe with LP_NUM_THREADS as
 # ./drive sets it unless given). ONScripter runs on an Xvfb display (SDL 1.2 reads no input on
 # its dummy driver) and is tapped with xdotool; a tap's CPU is the process's CPU over a window
-# after the click less its still-page rate over the same time, and its wall time is when the CPU
+# after the click less its CPU over as long a window just before, and its wall time is when the CPU
 # spent since the click reaches that figure (sampled about every millisecond), counted from the
 # start of xdotool less what xdotool takes to start and reach the display.
 #   bench/pair_table.sh [N [TAPS [RUNS]]]   N paragraphs (default 10000), TAPS timed taps at each
@@ -278,11 +278,18 @@ ons_idle_rate() {
     after=$(process_cpu_ns "$1")
     awk -v c="$(( after - before ))" -v w="$(( $(now_ns) - start ))" 'BEGIN { printf "%.6f", c / w }'
 }
-# TAPS clicks: CPU over ONS_WINDOW_MS after each, less the still page's, and when the main
-# thread's CPU last moved. Sets tap_cpu, tap_wall (ms, medians).
+# TAPS clicks: CPU over ONS_WINDOW_MS after each, less the still page's over the same time just
+# before it, and when the CPU since the click reached that. Sets tap_cpu, tap_wall (ms, medians).
 ons_measure_taps() {
-    local pid=$1 rate=$2 i before after click now cpus=() walls=() times=() samples=() extra k
+    local pid=$1 rate i before after click now cpus=() walls=() times=() samples=() extra k
     for (( i = 0; i < TAPS; ++i )); do
+        # The still page's rate just before, over a window as long as the tap's: what the
+        # machine lets an idle ONScripter spend drifts over a run.
+        before=$(process_cpu_ns "$pid")
+        click=$(now_ns)
+        sleep "$(awk -v w="$ONS_WINDOW_MS" 'BEGIN { printf "%.3f", w / 1000 }')"
+        rate=$(awk -v c="$(( $(process_cpu_ns "$pid") - before ))" -v w="$(( $(now_ns) - click ))" \
+            'BEGIN { printf "%.6f", c / w }')
         before=$(process_cpu_ns "$pid")
         click=$(now_ns)
         ons_click

@@ -343,10 +343,14 @@ void DesktopRunLoop::draw()
 void DesktopRunLoop::drawChanges()
 {
     queueScene();
+    if (!keepsPicture_) {
+        renderQueue();
+        return;
+    }
     const Size& design = backend_->getDesignSize();
     const Rect screen(0, 0, design.width, design.height);
     const Renderer::FrameDamage damage = renderer_->takeFrameDamage(&screen);
-    if (damage.whole || !keepsPicture_) {
+    if (damage.whole) {
         renderQueue();
         return;
     }
