@@ -14,7 +14,7 @@
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/base/JsonText.h"
 #include "engine/base/WallClock.h"
-#include "engine/platform/DesktopRunLoop.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/ObservedAudioBackend.h"
 #include "engine/render/Image.h"
 #include "engine/render/PngWriter.h"
@@ -98,6 +98,25 @@ Node* frontMost(Node* root, const std::function<bool(Node*)>& matches)
     return found;
 }
 
+// The callback names of the visible controls, each once, front-most first: what a failed "tap"
+// offers instead.
+std::string visibleControlNames(Node* root)
+{
+    std::vector<std::string> names;
+    if (root)
+        root->forEachInDrawingOrder([&](Node* node) {
+            const std::string& name = node->getLayoutCallbackName();
+            if (!name.empty() && isVisibleInTree(node)) {
+                names.erase(std::remove(names.begin(), names.end(), name), names.end());
+                names.push_back(name);
+            }
+        });
+    if (names.empty()) return "no control is visible";
+    std::string list = "visible controls:";
+    for (auto name = names.rbegin(); name != names.rend(); ++name) list += " " + *name;
+    return list;
+}
+
 std::string jsonArray(const std::vector<std::string>& values)
 {
     std::string text = "[";
@@ -148,7 +167,7 @@ const char* const kDumpOrder[] = {"screen",      "state", "save",  "buttonFlag",
 
 }  // namespace
 
-HeadlessDriver::HeadlessDriver(DesktopRunLoop& loop, Hooks hooks, ObservedAudioBackend* audio)
+HeadlessDriver::HeadlessDriver(FrameLoop& loop, Hooks hooks, ObservedAudioBackend* audio)
     : loop_(loop),
       hooks_(std::move(hooks)),
       audio_(audio)
@@ -172,7 +191,7 @@ std::string HeadlessDriver::jsonString(const std::string& text)
 int HeadlessDriver::run(std::istream& in, std::ostream& out)
 {
     std::string line;
-    while (!DesktopRunLoop::isStopRequested() && std::getline(in, line)) {
+    while (!loop_.stopRequested() && std::getline(in, line)) {
         if (!execute(line, out)) break;
     }
     return 0;
@@ -181,9 +200,9 @@ int HeadlessDriver::run(std::istream& in, std::ostream& out)
 void HeadlessDriver::runFrames(long frames, bool moveClock)
 {
     Director& director = Director::getInstance();
-    for (long frame = 1; frame <= frames && !director.isEndRequested() && !DesktopRunLoop::isStopRequested(); ++frame) {
-        // Shown as the window shows it, so the frame is finished when the command is answered.
-        if (loop_.step(DesktopRunLoop::kFrameSeconds)) loop_.present();
+    for (long frame = 1; frame <= frames && !director.isEndRequested() && !loop_.stopRequested(); ++frame) {
+        // Shown as a window shows it, so the frame is finished when the command is answered.
+        if (loop_.step(FrameLoop::kFrameSeconds)) loop_.present();
         if (moveClock && frame % kFramesPerSecond == 0) WallClock::advance(1);
     }
 }
@@ -289,7 +308,7 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
         } else {
             const std::string& name = words[1];
             Node* node = frontMost(shownScene(), [&](Node* n) { return n->getLayoutCallbackName() == name; });
-            if (!node) error("no control " + name);
+            if (!node) error("no control " + name + "; " + visibleControlNames(shownScene()));
             else tapNode(node);
         }
     } else if (command == "taptag") {
@@ -332,7 +351,7 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
             // The report is on the engine queue now; what it starts may queue more work.
             EngineThreadQueue& queue = EngineThreadQueue::getInstance();
             for (int frame = 0; frame < kVideoFrames && !director.isEndRequested(); ++frame) {
-                loop_.step(DesktopRunLoop::kFrameSeconds);
+                loop_.step(FrameLoop::kFrameSeconds);
                 if (queue.pendingCount() == 0) break;
             }
         }
