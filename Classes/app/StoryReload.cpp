@@ -101,7 +101,6 @@ bool StoryReload::reload(const std::vector<std::string>& changedPaths, std::stri
     screen->sceneMgr = saved;
     screen->waitFlag = false;
     screen->setModeChange(saved.mode, true);
-    engine::log("StoryReload: the screen of mode %d is rebuilt at line %d of %s", saved.mode, saved.lineNo,
-                scenarioName);
+    engine::log("StoryReload: the screen of mode %d is rebuilt at %s:%d", saved.mode, scenarioName, saved.lineNo + 1);
     return error.empty();
 }

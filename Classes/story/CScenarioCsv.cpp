@@ -125,19 +125,21 @@ void CScenarioCsv::logNotes()
     if (notes.fileCutAtLine >= 0) {
         if (notes.cutByBytes) {
             engine::log(
-                "CScenarioCsv: %s is longer than %zu bytes; it is read up to there, in line %d, and the "
-                "rest is left out",
-                name.c_str(), kFileByteBound, notes.fileCutAtLine);
+                "CScenarioCsv: %s:%d: the file is longer than %zu bytes; it is read up to there, in this line, "
+                "and the rest is left out",
+                name.c_str(), notes.fileCutAtLine + 1, kFileByteBound);
         } else {
-            engine::log("CScenarioCsv: %s has more than %zu lines; it is read up to line %d, and the rest is left out",
-                        name.c_str(), kFileLineBound, notes.fileCutAtLine);
+            engine::log(
+                "CScenarioCsv: %s:%d: the file has more than %zu lines; it is read up to this line, and the rest "
+                "is left out",
+                name.c_str(), notes.fileCutAtLine + 1, kFileLineBound);
         }
     }
     if (notes.firstLongLine >= 0) {
         engine::log(
-            "CScenarioCsv: line %d of %s is longer than %zu bytes and is cut there (%d such lines in the "
+            "CScenarioCsv: %s:%d: the line is longer than %zu bytes and is cut there (%d such lines in the "
             "file)",
-            notes.firstLongLine, name.c_str(), kLineByteBound, notes.longLines);
+            name.c_str(), notes.firstLongLine + 1, kLineByteBound, notes.longLines);
     }
     if (notes.utf16Mark) {
         engine::log(
@@ -145,8 +147,9 @@ void CScenarioCsv::logNotes()
             "shows garbled",
             name.c_str());
     } else if (notes.firstNonUtf8Line >= 0) {
-        engine::log("CScenarioCsv: %s holds bytes that are not UTF-8, first in line %d; they show as U+FFFD",
-                    name.c_str(), notes.firstNonUtf8Line);
+        engine::log("CScenarioCsv: %s:%d: the file holds bytes that are not UTF-8, first in this line; they show as "
+                    "U+FFFD",
+                    name.c_str(), notes.firstNonUtf8Line + 1);
     }
 }
 

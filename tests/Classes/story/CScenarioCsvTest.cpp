@@ -282,7 +282,7 @@ TEST_F(ScenarioFiles, FilesAndLinesPastTheirBoundsAreCutOnACharacterBoundary)
         EXPECT_EQ(loader.lastReadNotes().firstLongLine, 1);
         EXPECT_EQ(loader.lastReadNotes().longLines, 2);
         EXPECT_EQ(loader.lastReadNotes().fileCutAtLine, -1);
-        EXPECT_EQ(log.count("line 1 of scenario1.txt is longer than 8192 bytes"), 1u)
+        EXPECT_EQ(log.count("scenario1.txt:2: the line is longer than 8192 bytes"), 1u)
             << ::testing::PrintToString(log.lines());
         loader.getData(true);
         EXPECT_EQ(log.lines().size(), 1u) << "logged once for the file";
@@ -303,8 +303,8 @@ TEST_F(ScenarioFiles, FilesAndLinesPastTheirBoundsAreCutOnACharacterBoundary)
         EXPECT_EQ(data->lines[whole][0], std::string(fileBound - whole * line.size() - 1, 'w'));
         EXPECT_EQ(loader.lastReadNotes().fileCutAtLine, int(whole));
         EXPECT_TRUE(loader.lastReadNotes().cutByBytes);
-        EXPECT_EQ(log.count("scenario1.txt is longer than 4194304 bytes; it is read up to there, in line "
-                            + std::to_string(whole)),
+        EXPECT_EQ(log.count("scenario1.txt:" + std::to_string(whole + 1)
+                            + ": the file is longer than 4194304 bytes; it is read up to there, in this line"),
                   1u)
             << ::testing::PrintToString(log.lines());
     }
@@ -391,7 +391,7 @@ TEST_F(ScenarioFiles, TextThatIsNotUtf8IsReadAsItStandsAndLoggedOnce)
     EXPECT_FALSE(loader.lastReadNotes().utf16Mark);
     EXPECT_EQ(loader.lastReadNotes().firstNonUtf8Line, 1);
     loader.getData(true);
-    EXPECT_EQ(log.count("scenario3.txt holds bytes that are not UTF-8, first in line 1"), 1u)
+    EXPECT_EQ(log.count("scenario3.txt:2: the file holds bytes that are not UTF-8, first in this line"), 1u)
         << ::testing::PrintToString(log.lines());
     EXPECT_EQ(log.lines().size(), 2u) << ::testing::PrintToString(log.lines());
 }

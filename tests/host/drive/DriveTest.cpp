@@ -321,7 +321,7 @@ TEST_F(DriveStory, ScreenSwitchesThatComeBackRoundWaitOnAScreenUntilTheNextTap)
         EXPECT_EQ(field(field(shown, "state"), "lineNo"), "1") << shown;
         EXPECT_EQ(field(field(shown, "save"), "lineNo"), "1") << shown;
     }
-    EXPECT_EQ(countOf(run.errors, "come back to line 1 of scenario0.txt"), 3u)
+    EXPECT_EQ(countOf(run.errors, "scenario0.txt:2: the screen switches since the reader's last tap come back"), 3u)
         << "one line at the start and one for each tap\n"
         << run.errors;
 }
@@ -338,7 +338,7 @@ TEST_F(DriveStory, TextThatIsNotUtf8IsDumpedAsTheLabelsShowItAndLoggedOnce)
     EXPECT_EQ(engine::firstInvalidUtf8(shown), std::string::npos) << shown;
     EXPECT_TRUE(contains(field(shown, "pane"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\\\\\\\"end\""))
         << shown;
-    EXPECT_EQ(countOf(run.errors, "scenario0.txt holds bytes that are not UTF-8, first in line 3"), 1u) << run.errors;
+    EXPECT_EQ(countOf(run.errors, "scenario0.txt:4: the file holds bytes that are not UTF-8, first in this line"), 1u) << run.errors;
 }
 
 // A long chat whose first overflow is a tall bubble: dragged all the way down, the chat shows its
