@@ -147,9 +147,10 @@ void CScenarioCsv::logNotes()
             "shows garbled",
             name.c_str());
     } else if (notes.firstNonUtf8Line >= 0) {
-        engine::log("CScenarioCsv: %s:%d: the file holds bytes that are not UTF-8, first in this line; they show as "
-                    "U+FFFD",
-                    name.c_str(), notes.firstNonUtf8Line + 1);
+        engine::log(
+            "CScenarioCsv: %s:%d: the file holds bytes that are not UTF-8, first in this line; they show as "
+            "U+FFFD",
+            name.c_str(), notes.firstNonUtf8Line + 1);
     }
 }
 

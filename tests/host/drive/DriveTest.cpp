@@ -338,7 +338,8 @@ TEST_F(DriveStory, TextThatIsNotUtf8IsDumpedAsTheLabelsShowItAndLoggedOnce)
     EXPECT_EQ(engine::firstInvalidUtf8(shown), std::string::npos) << shown;
     EXPECT_TRUE(contains(field(shown, "pane"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\\\\\\\"end\""))
         << shown;
-    EXPECT_EQ(countOf(run.errors, "scenario0.txt:4: the file holds bytes that are not UTF-8, first in this line"), 1u) << run.errors;
+    EXPECT_EQ(countOf(run.errors, "scenario0.txt:4: the file holds bytes that are not UTF-8, first in this line"), 1u)
+        << run.errors;
 }
 
 // A long chat whose first overflow is a tall bubble: dragged all the way down, the chat shows its
