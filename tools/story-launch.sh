@@ -16,6 +16,23 @@ story_folder() {
     done
 }
 
+# story_assets_exist WHO ARGS...: every folder given with --assets is there. A slip in a folder's
+# name would otherwise play the sample story in its place; says so and returns 2.
+story_assets_exist() {
+    local who=$1
+    shift
+    while [ $# -gt 0 ]; do
+        if [ "$1" = "--assets" ] && [ $# -ge 2 ]; then
+            if [ ! -d "$2" ]; then
+                echo "$who: --assets $2: no such folder" >&2
+                return 2
+            fi
+            shift
+        fi
+        shift
+    done
+}
+
 # story_save_dir STORY: the folder that keeps a story's progress. The sample story keeps the
 # one it always had; any other story one of its own under it, named after the story folder and
 # told apart by a hash of its whole path.

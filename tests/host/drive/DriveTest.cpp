@@ -489,6 +489,13 @@ TEST(Drive, RefusesUnknownOptions)
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.lines.empty());
     EXPECT_TRUE(contains(run.errors, "--fast")) << run.errors;
+
+    // A story folder that is not there is refused, rather than the sample story played in its place.
+    testsupport::TemporaryFolder scratch("drive-no-story");
+    const DriveRun misnamed = drive("dump\n", {"--assets", scratch.file("mystroy")});
+    EXPECT_EQ(misnamed.status, 2);
+    EXPECT_TRUE(misnamed.lines.empty());
+    EXPECT_TRUE(contains(misnamed.errors, "mystroy: no such folder")) << misnamed.errors;
 }
 
 TEST(Drive, SurfaceOnlyMakesTheGlSurfaceAndEndsWithoutStartingTheGame)
