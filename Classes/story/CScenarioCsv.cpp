@@ -56,6 +56,7 @@ bool CScenarioCsv::getCsv(std::string text)
     if (fileCut) text.resize(engine::utf8CutLength(text, kFileByteBound));
     notes.utf16Mark =
         text.size() >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') || (text[0] == '\xfe' && text[1] == '\xff'));
+    notes.utf8Mark = text.compare(0, 3, "\xef\xbb\xbf") == 0;
 
     // Lines are made straight from the text, each as it is cut off, so the text and the lines
     // are the only copies held at once.
@@ -118,8 +119,8 @@ void CScenarioCsv::addLine(std::string line)
 
 void CScenarioCsv::logNotes()
 {
-    const bool anything =
-        notes.fileCutAtLine >= 0 || notes.firstLongLine >= 0 || notes.utf16Mark || notes.firstNonUtf8Line >= 0;
+    const bool anything = notes.fileCutAtLine >= 0 || notes.firstLongLine >= 0 || notes.utf16Mark || notes.utf8Mark
+        || notes.firstNonUtf8Line >= 0;
     if (!anything || fileNo == kNoFile || !reportedNotes.insert(fileNo).second) return;
     const std::string name = fileName();
     if (notes.fileCutAtLine >= 0) {
@@ -140,6 +141,12 @@ void CScenarioCsv::logNotes()
             "CScenarioCsv: %s:%d: the line is longer than %zu bytes and is cut there (%d such lines in the "
             "file)",
             name.c_str(), notes.firstLongLine + 1, kLineByteBound, notes.longLines);
+    }
+    if (notes.utf8Mark) {
+        engine::log(
+            "CScenarioCsv: %s:1: the file begins with a UTF-8 byte-order mark, which is kept: the line is read as "
+            "text, also when it holds a command",
+            name.c_str());
     }
     if (notes.utf16Mark) {
         engine::log(
