@@ -305,6 +305,20 @@ TEST_F(DriveStory, ASwitchInTheFirstStepOfANewScreenWinsOverTheSwitchThatOpenedI
     }
 }
 
+// A story of its own that changes to a file it lacks: the file is missing, as the checker says,
+// and the sample story's file of that number is not read in its place.
+TEST_F(DriveStory, AFileTheStoryLacksIsMissingNotTheSamplesFile)
+{
+    writeScenario("modechange 4\n一つめ。\npause\nfilechange 1\n");
+    const DriveRun run = drive("wait 1\ntap btnNextClick\nwait 1\ndump\n", options("1000000"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.errors;
+    EXPECT_EQ(field(run.lines[0], "screen"), "\"FlashbackSceneLayer\"") << run.lines[0];
+    EXPECT_EQ(field(field(run.lines[0], "state"), "fileNo"), "1") << run.lines[0];
+    EXPECT_EQ(field(field(run.lines[0], "state"), "lineNo"), "0") << run.lines[0];
+    EXPECT_EQ(countOf(run.errors, "scenario1.txt is missing or empty"), 1u) << run.errors;
+}
+
 // Screen switches that come back round without a tap (the first step of each new main screen
 // changes the file back to the switch): the chain is cut where it comes back, one log line names
 // the place, the reader waits on the main screen, and every tap goes round once more.
