@@ -6,10 +6,14 @@
 story_folder() {
     while [ $# -gt 0 ]; do
         if [ "$1" = "--assets" ] && [ $# -ge 2 ]; then
-            if compgen -G "$2/scenario[0-9]*.txt" > /dev/null; then
-                (cd "$2" && pwd -P)
-                return
-            fi
+            # The folder's own name is quoted, so "[", "*" or "?" in it match only themselves.
+            local script
+            for script in "$2"/scenario[0-9]*.txt; do
+                if [ -e "$script" ]; then
+                    (cd "$2" && pwd -P)
+                    return
+                fi
+            done
             shift
         fi
         shift
