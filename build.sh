@@ -117,6 +117,7 @@ play() {
         esac
     done
     local story save_dir
+    story_assets_exist build.sh "${args[@]}" || exit 2
     story=$(story_folder "${args[@]}")
     save_dir=${STORY_SAVE_DIR:-$(story_save_dir "$story")}
     if [ -n "$at" ]; then
@@ -138,11 +139,12 @@ play() {
     # The host's JVM options come from the build (a class archive, a small heap, the serial collector).
     local options=()
     if [ -f "$BUILD_DIR/host/storyhost.jvm-options" ]; then options=("@$BUILD_DIR/host/storyhost.jvm-options"); fi
-    # Where GL is Mesa's software renderer, it starts a rasterizer thread per core. A 2D screen
-    # keeps two busy at most, and the rest cost more than they give: on the first frame they all
-    # fault in the new framebuffer at once, and the page-table lock they fight over stalls the
-    # rest of the process (the save flushed right after the first frame took 3-5 ms, not 0.6).
-    LP_NUM_THREADS=${LP_NUM_THREADS:-2} \
+    # Where GL is Mesa's software renderer, it starts a rasterizer thread per core. One is kept
+    # (bench/rasterizer_threads.sh): the frame's pixels are drawn beside the engine thread, for
+    # the least CPU of any count (a tap and its frame 7.9 ms, against 8.4 with none drawing on the
+    # engine thread, 9.5 with two and 9.6 with four) at a wall time well inside a frame (7.6 ms;
+    # two give 5.2, four 3.7, each for more CPU); memory is the same for every count.
+    LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
         "$java" "${options[@]}" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
         --save-dir "$save_dir" "${args[@]}"
 }

@@ -52,6 +52,9 @@ engine::Label* MessagePane::addParagraph(const std::string& text, bool noScroll)
     label->setString(ShiftJisToUTF8(text.c_str()));
     label->setDimensions(label->getContentSize());
     const float h = label->getContentSize().height;
+    // The pane keeps every paragraph; those long out of view keep their text alone and lay it
+    // out again if the reader scrolls back to them.
+    label->setLayoutReleasable(true);
 
     label->setPosition(0, msgNextY_);
     label->setAnchorPoint(engine::Vec2(0, 1));

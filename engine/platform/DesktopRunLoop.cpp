@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/ChangeTracker.h"
@@ -101,6 +104,11 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     loop->checkUnchangedFrames_ = options.checkUnchangedFrames;
     // Posted work wakes the window's event wait; SDL_PushEvent may be called from any thread.
     const std::string videoDriver = loop->surface_->getVideoDriver();
+    // The offscreen surface is one buffer that keeps its pixels from frame to frame, so a frame
+    // need only draw where it differs from the last; a window's buffers come back from a swap
+    // holding nothing known.
+    const char* whole = std::getenv("STORY_DRAW_WHOLE_FRAMES");
+    loop->keepsPicture_ = videoDriver == "offscreen" && !(whole && *whole && std::string(whole) != "0");
     loop->sdlWaits_ = videoDriver != "offscreen" && videoDriver != "dummy";
     if (!loop->sdlWaits_) loop->wakeSemaphore_ = SDL_CreateSemaphore(0);
     loop->wakeEventType_ = SDL_RegisterEvents(1);
@@ -131,9 +139,12 @@ DesktopRunLoop::~DesktopRunLoop()
     if (instance_ == this) instance_ = nullptr;
     EngineThreadQueue::getInstance().setWakeHandler({});
     if (wakeSemaphore_) SDL_DestroySemaphore(wakeSemaphore_);
-    if (checkUnchangedFrames_)
+    if (checkUnchangedFrames_) {
         log("run loop: %lu unchanged frames checked, %lu of them showed a change that was never marked", checkedFrames_,
             unmarkedChanges_);
+        log("run loop: %lu frames drawn in part checked against a whole draw, %lu of them differed", partsChecked_,
+            partsDiffering_);
+    }
     // Textures still held by the scene keep GL copies that go with the back end's context, so the
     // renderer goes before the surface and its context.
     view_.reset();
@@ -227,6 +238,7 @@ bool DesktopRunLoop::pollEvents()
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 // The window system may have lost the picture: the next frame draws it again.
+                renderer_->forgetKeptFrame();
                 ChangeTracker::markChanged();
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 handleResize();
@@ -293,6 +305,7 @@ void DesktopRunLoop::handleResize()
     backend_->setFramebufferSize(width, height);
     view_->setFrameSize(Size(float(width), float(height)));
     updateTextScale();
+    renderer_->forgetKeptFrame();
     ChangeTracker::markChanged();
 }
 
@@ -310,26 +323,78 @@ bool DesktopRunLoop::step(float dt)
         if (checkUnchangedFrames_) checkUnchangedFrame();
         return false;
     }
-    draw();
+    drawChanges();
     return true;
 }
 
 void DesktopRunLoop::queueScene()
 {
-    GlRenderBackend* backend = backend_;
-    renderer_->addCustom([backend] { backend->clear(Color4F{0, 0, 0, 1}); });
+    renderer_->addClear(Color4F{0, 0, 0, 1});
     if (Scene* scene = Director::getInstance().getRunningScene()) scene->visit(*renderer_, AffineTransform::identity());
 }
 
 void DesktopRunLoop::draw()
 {
     queueScene();
+    renderer_->takeFrameDamage();  // kept, for the next frame to be compared with
+    renderQueue();
+}
+
+void DesktopRunLoop::drawChanges()
+{
+    queueScene();
+    if (!keepsPicture_) {
+        renderQueue();
+        return;
+    }
+    const Size& design = backend_->getDesignSize();
+    const Rect screen(0, 0, design.width, design.height);
+    const Renderer::FrameDamage damage = renderer_->takeFrameDamage(&screen);
+    if (damage.whole) {
+        renderQueue();
+        return;
+    }
+    if (!(damage.rect.size.width > 0 && damage.rect.size.height > 0)) {
+        // Marked, but it draws as before: the picture there is the frame.
+        if (checkUnchangedFrames_) drawnFingerprint_ = renderer_->getQueueFingerprint();
+        renderer_->clear();
+        drawnRevision_ = ChangeTracker::getRevision();
+        return;
+    }
+    backend_->setFrameClip(&damage.rect, damage.opaqueUnder);
+    renderQueue();
+    backend_->setFrameClip(nullptr);
+    if (checkUnchangedFrames_) checkPartFrame();
+}
+
+void DesktopRunLoop::renderQueue()
+{
     if (checkUnchangedFrames_) drawnFingerprint_ = renderer_->getQueueFingerprint();
     renderer_->render();
     ++drawnFrames_;
     // Taken after the draw: what a visit itself settles (a lazy layout, a glyph put in the
     // atlas) is in this frame already.
     drawnRevision_ = ChangeTracker::getRevision();
+}
+
+void DesktopRunLoop::checkPartFrame()
+{
+    const int width = backend_->getFramebufferWidth();
+    const int height = backend_->getFramebufferHeight();
+    std::vector<uint8_t> part(size_t(width) * size_t(height) * 4);
+    std::vector<uint8_t> whole(part.size());
+    if (part.empty() || !backend_->readPixels(0, 0, width, height, part.data())) return;
+    // The whole draw is left on screen, so a difference does not carry into the next frames.
+    queueScene();
+    renderer_->render();
+    if (!backend_->readPixels(0, 0, width, height, whole.data())) return;
+    ++partsChecked_;
+    const auto differs = std::mismatch(part.begin(), part.end(), whole.begin());
+    if (differs.first == part.end()) return;
+    ++partsDiffering_;
+    const size_t pixel = size_t(differs.first - part.begin()) / 4;
+    log("run loop: frame %u drawn in part differs from a whole draw at pixel (%zu, %zu) from the top left",
+        Director::getInstance().getTotalFrames(), pixel % size_t(width), pixel / size_t(width));
 }
 
 void DesktopRunLoop::checkUnchangedFrame()

@@ -87,8 +87,11 @@ public:
     bool step(float dt) override;
     // Clears the frame and draws the running scene into it, changed or not.
     void draw() override;
+    // Draws the running scene where it differs from the last frame drawn, over what that frame
+    // left (on a surface that keeps its pixels), else whole.
+    void drawChanges();
     // Shows the frame drawn last.
-    void present();
+    void present() override;
     // Frames drawn since the loop was made (by step or draw).
     unsigned long getDrawnFrameCount() const { return drawnFrames_; }
     // The frame drawn last, read back at the drawable's size; empty when it cannot be read.
@@ -113,6 +116,11 @@ private:
     void queueScene();
     // With checkUnchangedFrames: the frame skipped now against the last one drawn.
     void checkUnchangedFrame();
+    // Runs the renderer's queue as the frame.
+    void renderQueue();
+    // With checkUnchangedFrames: the frame just drawn in part against a whole draw of it, which
+    // it leaves on screen.
+    void checkPartFrame();
 
     static DesktopRunLoop* instance_;
     static std::atomic<bool> stopRequested_;
@@ -139,6 +147,10 @@ private:
     uint64_t drawnFingerprint_ = 0;
     unsigned long checkedFrames_ = 0;
     unsigned long unmarkedChanges_ = 0;
+    // The surface keeps its pixels between frames (see drawChanges).
+    bool keepsPicture_ = false;
+    unsigned long partsChecked_ = 0;
+    unsigned long partsDiffering_ = 0;
 };
 
 }  // namespace engine

@@ -16,6 +16,9 @@ public:
     virtual bool step(float dt) = 0;
     // Clears the frame and draws the running scene into it, changed or not.
     virtual void draw() = 0;
+    // Shows the frame drawn last; where drawing runs beside the caller (a software renderer's
+    // threads), it is finished when this returns. Nothing by default.
+    virtual void present() {}
     // The frame drawn last, read back at the drawable's size; empty when it cannot be read.
     virtual Image readFrame() = 0;
     // True once the process is ending: no more frames are to be run.

@@ -201,7 +201,8 @@ void HeadlessDriver::runFrames(long frames, bool moveClock)
 {
     Director& director = Director::getInstance();
     for (long frame = 1; frame <= frames && !director.isEndRequested() && !loop_.stopRequested(); ++frame) {
-        loop_.step(FrameLoop::kFrameSeconds);
+        // Shown as a window shows it, so the frame is finished when the command is answered.
+        if (loop_.step(FrameLoop::kFrameSeconds)) loop_.present();
         if (moveClock && frame % kFramesPerSecond == 0) WallClock::advance(1);
     }
 }

@@ -330,14 +330,51 @@ void GlRenderBackend::applyTarget()
     applyScissor();
 }
 
+void GlRenderBackend::setFrameClip(const Rect* rect, bool keepUnderClears)
+{
+    frameClipped_ = rect != nullptr;
+    skipFrameClears_ = frameClipped_ && keepUnderClears;
+    if (rect) {
+        const Target& screen = targets_[0];
+        const float scaleX = float(screen.width) / designSize_.width;
+        const float scaleY = float(screen.height) / designSize_.height;
+        const auto widen = [](float value, int limit, bool up) {
+            const float edge = up ? std::ceil(value) + 1 : std::floor(value) - 1;
+            return std::isfinite(edge) ? int(std::clamp(edge, 0.0f, float(limit))) : (up ? limit : 0);
+        };
+        const int left = widen(rect->getMinX() * scaleX, screen.width, false);
+        const int right = widen(rect->getMaxX() * scaleX, screen.width, true);
+        const int bottom = widen(rect->getMinY() * scaleY, screen.height, false);
+        const int top = widen(rect->getMaxY() * scaleY, screen.height, true);
+        frameClip_[0] = left;
+        frameClip_[1] = bottom;
+        frameClip_[2] = std::max(0, right - left);
+        frameClip_[3] = std::max(0, top - bottom);
+    }
+    if (targets_.size() == 1) applyScissor();
+}
+
 void GlRenderBackend::applyScissor()
 {
     const Target& target = targets_.back();
-    if (target.scissors.empty()) {
+    const bool framed = frameClipped_ && targets_.size() == 1;
+    if (target.scissors.empty() && !framed) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const auto& box = target.scissors.back();
+    std::array<int, 4> box = {frameClip_[0], frameClip_[1], frameClip_[2], frameClip_[3]};
+    if (!target.scissors.empty()) {
+        const auto& clip = target.scissors.back();
+        if (!framed) {
+            box = clip;
+        } else {
+            const int left = std::max(clip[0], box[0]);
+            const int bottom = std::max(clip[1], box[1]);
+            const int right = std::min(clip[0] + clip[2], box[0] + box[2]);
+            const int top = std::min(clip[1] + clip[3], box[1] + box[3]);
+            box = {left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
+        }
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(box[0], box[1], box[2], box[3]);
 }
@@ -414,7 +451,6 @@ void GlRenderBackend::drawQuads(Texture* texture, const BlendFunc& blend, const 
     else glUniform4f(program.projection, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
     bindTexture(texture);
     applyBlend(blend);
-
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     for (size_t first = 0; first < count; first += kQuadsPerDraw) {
@@ -489,7 +525,14 @@ void GlRenderBackend::endTarget()
 void GlRenderBackend::clear(const Color4F& color)
 {
     if (!targets_.back().valid) return;
-    glDisable(GL_SCISSOR_TEST);
+    if (frameClipped_ && targets_.size() == 1) {
+        // A clear clipped to a part is drawn as a quad, a full frame's worth of pixel work here.
+        if (skipFrameClears_) return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(frameClip_[0], frameClip_[1], frameClip_[2], frameClip_[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -49,6 +49,13 @@ public:
     void setDesignSize(const Size& designSize);
     const Size& getDesignSize() const { return designSize_; }
 
+    // Draws to the screen, its clears included, keep to `rect` (design points, widened to whole
+    // pixels and one more on each side) until it is set again; null lifts it. For a frame drawn
+    // over the picture the last one left: what lies outside stays as it was. `keepUnderClears`:
+    // the frame covers the clip with opaque pixels before anything else, so its clears of the
+    // screen are left out.
+    void setFrameClip(const Rect* rect, bool keepUnderClears = false);
+
     void beginFrame() override;
     void endFrame() override;
     void drawQuads(Texture* texture, const BlendFunc& blend, const Quad* quads, size_t count) override;
@@ -105,6 +112,9 @@ private:
     unsigned whiteTexture_ = 0;    // for untextured quads
     std::vector<Target> targets_;  // [0] is the default framebuffer
     bool colorMask_[4] = {true, true, true, true};
+    bool frameClipped_ = false;
+    bool skipFrameClears_ = false;
+    int frameClip_[4] = {0, 0, 0, 0};  // x, y, width, height in the screen's pixels
     bool blendSet_ = false;
     BlendFunc blend_;
     size_t drawCalls_ = 0;

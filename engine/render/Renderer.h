@@ -2,6 +2,9 @@
 // back end in queue order. Adjacent quads with the same texture and blend function go out as one
 // draw call.
 //
+// Clears and clips queued through addClear and addPushScissor are commands the renderer
+// understands; with them it can tell which part of the screen a frame changes (takeFrameDamage).
+//
 // A custom command may itself queue commands and call render() (to draw into a render target):
 // that inner render() runs just the commands queued since the custom command started. Commands
 // queued by a custom command without an inner render() wait for the next render().
@@ -45,7 +48,30 @@ public:
 
     // The queue retains the texture until the command has run (or is dropped).
     void addQuads(Texture* texture, const Quad* quads, size_t count, const BlendFunc& blend = blend::premultiplied);
+    // What the renderer cannot see into: a frame holding one is drawn whole.
     void addCustom(std::function<void()> function);
+    // The back end's clear of the whole target, and its clip (design points, within the clip in
+    // force), as commands whose effect the renderer knows.
+    void addClear(const Color4F& color);
+    void addPushScissor(const Rect& rect);
+    void addPopScissor();
+
+    // The part of the screen in which the queued frame can differ from the one kept last: the
+    // bounds of every quad that is not drawn alike in both (its place in the order, texture and
+    // revision, blend, vertices and clip), taken in both frames and cut to their clips. A pixel
+    // outside it is covered by the same quads in the same order in both frames, so it comes out
+    // the same. Whole when nothing is kept, when either frame holds a custom command, or when a
+    // clear differs. The queued frame is kept for the next call.
+    // `cover`, if given, is the screen: opaqueUnder tells whether the queued frame first draws
+    // (after its clears) one opaque quad over all of it, which leaves nothing of a clear to see.
+    struct FrameDamage {
+        bool whole = true;
+        Rect rect;  // when not whole; empty: nothing differs
+        bool opaqueUnder = false;
+    };
+    FrameDamage takeFrameDamage(const Rect* cover = nullptr);
+    // The next takeFrameDamage is whole (the picture on screen is lost or stale).
+    void forgetKeptFrame() { keptValid_ = false; }
 
     // Runs and empties the queue. The outermost call is one frame for the back end.
     void render();
@@ -60,21 +86,46 @@ public:
 
 private:
     struct Command {
-        enum class Kind { Quads, Custom } kind;
+        enum class Kind { Quads, Custom, Clear, PushScissor, PopScissor } kind;
         Texture* texture;  // retained; Quads only
         BlendFunc blend;
         size_t firstQuad;  // into the queue's quad list
         size_t quadCount;
         std::function<void()> function;  // Custom only
+        Rect rect;                       // PushScissor only
+        Color4F color;                   // Clear only
     };
+    // One step of a frame as takeFrameDamage compares it: a quad with what it is drawn with, or
+    // a clear, or a change of clip; `clip` is the clip in force after it.
+    struct FrameElement {
+        Command::Kind kind;
+        bool clipped;
+        BlendFunc blend;
+        const Texture* texture;
+        uint64_t revision;
+        Rect clip;
+        Quad quad;
+        Color4F color;
+        bool operator==(const FrameElement& other) const;
+    };
+    static uint64_t hashElement(const FrameElement& element);
+    static bool coversOpaque(const FrameElement& element, const Rect& cover);
+    // The queue as elements; false when it holds a custom command.
+    bool queuedElements(std::vector<FrameElement>& elements) const;
     static void releaseTextures(std::vector<Command>& commands);
+    // The blend the back end is given: opaque where the command's blend would come to the same.
+    static BlendFunc drawnBlend(const Command& command, const Quad* quads);
 
     static Renderer* current_;
 
     std::unique_ptr<RenderBackend> backend_;
     std::vector<Command> commands_;
     std::vector<Quad> quads_;
-    int depth_ = 0;  // nesting of render() calls
+    int depth_ = 0;                   // nesting of render() calls
+    std::vector<FrameElement> kept_;  // the frame takeFrameDamage kept last
+    std::vector<FrameElement> next_;  // storage reused for the frame compared with it
+    bool keptValid_ = false;
+    std::vector<bool> pairedNow_, pairedBefore_;  // scratch of takeFrameDamage
     float textScale_ = 1;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/base/ChangeTracker.h"
@@ -20,9 +21,11 @@ Texture* Texture::createWithImage(const Image& image)
 {
     if (image.isEmpty()) return nullptr;
     Pixels pixels(image.getPixels().begin(), image.getPixels().end());
+    bool opaque = true;
     for (size_t i = 0; i < pixels.size(); i += 4) {
         unsigned alpha = pixels[i + 3];
         if (alpha == 255) continue;
+        opaque = false;
         // Rounded division by 255, exact for every product of two bytes.
         for (size_t c = 0; c < 3; ++c) {
             unsigned product = pixels[i + c] * alpha + 128;
@@ -30,6 +33,7 @@ Texture* Texture::createWithImage(const Image& image)
         }
     }
     auto* texture = new Texture(image.getWidth(), image.getHeight(), PixelFormat::Rgba8, std::move(pixels));
+    texture->opaque_ = opaque;
     texture->autorelease();
     return texture;
 }
@@ -53,10 +57,18 @@ void Texture::updatePixels(int x, int y, int width, int height, const uint8_t* p
     size_t rowBytes = size_t(right - left) * bytesPerPixel;
     for (int row = top; row < bottom; ++row) {
         const uint8_t* from = pixels + (size_t(row - y) * size_t(width) + size_t(left - x)) * bytesPerPixel;
+        if (opaque_)
+            for (size_t i = 3; i < rowBytes; i += 4) opaque_ = opaque_ && from[i] == 255;
         std::memcpy(pixels_.data() + (size_t(row) * size_t(width_) + size_t(left)) * bytesPerPixel, from, rowBytes);
     }
-    ++revision_;
+    revision_ = takeRevision();
     ChangeTracker::markChanged();
+}
+
+uint64_t Texture::takeRevision()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace engine

@@ -8,7 +8,8 @@
 //
 // A back end that keeps its own copy (a GL texture) attaches it as TextureBackendData; it lives
 // and dies with the Texture. The revision changes whenever the pixels do, so the back end knows
-// when its copy is stale.
+// when its copy is stale. Revisions are unique across all textures, so a texture made where a
+// dead one lived never passes for it.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,8 @@ public:
     static constexpr size_t bytesPerPixel(PixelFormat format) { return format == PixelFormat::Alpha8 ? 1 : 4; }
     size_t getBytesPerPixel() const { return bytesPerPixel(format_); }
     const Pixels& getPixels() const { return pixels_; }
+    // Every pixel fully opaque (RGBA8 only): drawn at full opacity it hides what is under it.
+    bool isOpaque() const { return opaque_; }
 
     // Copies rows of pixels in the texture's format (premultiplied RGBA8 or alpha alone; top row
     // first, `width` pixels each) into the rectangle whose top-left pixel is (x, y); the part
@@ -65,7 +68,9 @@ private:
     int height_;
     PixelFormat format_;
     Pixels pixels_;  // width_ * height_ * getBytesPerPixel() bytes
-    uint64_t revision_ = 1;
+    bool opaque_ = false;
+    static uint64_t takeRevision();
+    uint64_t revision_ = takeRevision();
     std::unique_ptr<TextureBackendData> backendData_;
 };
 

@@ -39,7 +39,59 @@ Label* Label::create(const std::string& text, const std::string& fontName, float
     return label;
 }
 
+Label* Label::leastRecent_ = nullptr;
+Label* Label::mostRecent_ = nullptr;
+size_t Label::listedCount_ = 0;
+
 Label::Label() : fontName_(kDefaultFontName), fontSize_(kDefaultFontSize) { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+
+Label::~Label() { unlistKept(); }
+
+void Label::setLayoutReleasable(bool releasable)
+{
+    if (releasable == releasable_) return;
+    releasable_ = releasable;
+    if (!releasable) {
+        unlistKept();
+        restoreLayout();
+    } else {
+        markDrawn();
+    }
+}
+
+void Label::unlistKept()
+{
+    if (!listed_) return;
+    (older_ ? older_->newer_ : leastRecent_) = newer_;
+    (newer_ ? newer_->older_ : mostRecent_) = older_;
+    older_ = newer_ = nullptr;
+    listed_ = false;
+    --listedCount_;
+}
+
+void Label::markDrawn()
+{
+    if (mostRecent_ == this) return;
+    unlistKept();
+    older_ = mostRecent_;
+    (mostRecent_ ? mostRecent_->newer_ : leastRecent_) = this;
+    mostRecent_ = this;
+    listed_ = true;
+    ++listedCount_;
+    while (listedCount_ > kKeptLayouts) {
+        Label* oldest = leastRecent_;
+        oldest->unlistKept();
+        oldest->layout_ = TextLayout();
+        oldest->layoutReleased_ = true;
+    }
+}
+
+void Label::restoreLayout() const
+{
+    if (!layoutReleased_) return;
+    layoutReleased_ = false;
+    layout_.layout(text_, fontName_, fontSize_, dimensions_, hAlignment_, vAlignment_);
+}
 
 std::string Label::getDescription() const
 {
@@ -96,6 +148,7 @@ void Label::setVerticalAlignment(TextVAlignment alignment)
 void Label::relayout()
 {
     ChangeTracker::markChanged();
+    layoutReleased_ = false;
     ++layoutCount_;
     // A failed layout (no font at all) leaves an empty result: the label shows nothing and keeps
     // only the box its dimensions ask for.
@@ -109,7 +162,12 @@ void Label::relayout()
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
 {
     uint8_t opacity = getDisplayedOpacity();
-    if (opacity == 0 || layout_.getGlyphCount() == 0) return;
+    if (opacity == 0) return;
+    if (releasable_) {
+        restoreLayout();
+        markDrawn();
+    }
+    if (layout_.getGlyphCount() == 0) return;
     Color4B color = premultipliedColor(getDisplayedColor(), opacity);
     // Quads of one atlas page go out together; the renderer merges adjacent runs of a page. The
     // quads exist only while being queued: a label keeps its compact glyph run, not vertices.

@@ -378,8 +378,7 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld)
     if (!isVisible()) return;
     AffineTransform viewToWorld = getNodeToParentTransform().then(parentToWorld);
     Rect worldView = viewToWorld.apply(Rect(Vec2(), getViewSize()));
-    RenderBackend* backend = &renderer.getBackend();
-    if (clipping_) renderer.addCustom([backend, worldView] { backend->pushScissor(worldView); });
+    if (clipping_) renderer.addPushScissor(worldView);
     const auto& children = getChildren();
     size_t i = 0;
     auto visitChild = [&](Node* child) {
@@ -392,7 +391,7 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld)
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) visitChild(children[i]);
     draw(renderer, viewToWorld);
     for (; i < children.size(); ++i) visitChild(children[i]);
-    if (clipping_) renderer.addCustom([backend] { backend->popScissor(); });
+    if (clipping_) renderer.addPopScissor();
 }
 
 void ScrollView::visitContainer(Renderer& renderer, const AffineTransform& viewToWorld, const Rect& worldView)

@@ -183,6 +183,20 @@ TEST(DesktopHostSaveFile, RecordSavedByOneJvmIsReadByTheNext)
     EXPECT_EQ(readWholeFile(folder.path() / "savedat.sav"), odd);
 }
 
+TEST(DesktopHostSaveFile, TemporaryFileLeftByACrashIsRemovedOnceTheRecordIsRead)
+{
+    TemporaryFolder folder;
+    const Bytes record = driverRecord(3, 9);
+    runDriver(folder.path(), {"save", hex(record)});
+    // What a save cut short leaves: a part of the next record in the temporary file.
+    const fs::path temporary = folder.path() / "savedat.sav.tmp";
+    std::ofstream(temporary, std::ios::binary) << "half a rec";
+    EXPECT_EQ(runDriver(folder.path(), {"read"}), std::vector<std::string>{hex(record)})
+        << "the record is read, not the temporary file";
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(readWholeFile(folder.path() / "savedat.sav"), record);
+}
+
 // One writer JVM saving records of its run without pause, killed after `killAfter` saves were
 // reported; the writer goes on saving meanwhile, so the kill lands at an arbitrary point of a save.
 void killWriterAndCheck(const fs::path& folder, int run, int killAfter)
@@ -201,8 +215,9 @@ void killWriterAndCheck(const fs::path& folder, int run, int killAfter)
     ASSERT_EQ(stored.size(), 64u) << "a torn record";
     const int32_t number = littleEndianWord(stored, 0);
     EXPECT_EQ(littleEndianWord(stored, 4), run) << "a record of an earlier run";
-    // The record reported saved, or one begun after it.
-    EXPECT_GE(number, saved);
+    // A save returns once the record is handed to the host's writer and the one before it is on
+    // disk: the stored record is the last reported, the one before it, or one begun after.
+    EXPECT_GE(number, saved - 1);
     EXPECT_EQ(stored, driverRecord(run, number)) << "not a record that was written";
 }
 
@@ -300,6 +315,7 @@ TEST_F(DesktopHostTest, SaveRecordGoesToTheSaveFolderAndComesBack)
 
     CSaveData record;
     CSaveData::readSaveData(record);
+    callHost("waitForSaves", "()V");
     const Bytes fresh = [] {
         Bytes bytes(64, 0);
         bytes[0] = 1;
@@ -313,6 +329,7 @@ TEST_F(DesktopHostTest, SaveRecordGoesToTheSaveFolderAndComesBack)
     record.sceneMgr.healSeconds = 1234;
     record.reviewed = 1;
     record.writeSaveData();
+    callHost("waitForSaves", "()V");
     const Bytes written(reinterpret_cast<const uint8_t*>(&record), reinterpret_cast<const uint8_t*>(&record) + 64);
     EXPECT_EQ(readWholeFile(file), written);
     EXPECT_FALSE(fs::exists(folder.path() / "savedat.sav.tmp"));
@@ -381,6 +398,7 @@ TEST_F(DesktopHostTest, AFailingSaveIsReportedOnceAndRetriedUntilItWorks)
         record.sceneMgr.lineNo = i;
         record.writeSaveData();
     }
+    callHost("waitForSaves", "()V");
     const std::string failures = failing.text();
     EXPECT_EQ(occurrences(failures, "could not save " + file.string()), 1u) << failures;
     EXPECT_EQ(occurrences(failures, "every further save tries again"), 1u) << failures;
@@ -390,9 +408,11 @@ TEST_F(DesktopHostTest, AFailingSaveIsReportedOnceAndRetriedUntilItWorks)
     StderrCapture working;
     record.sceneMgr.lineNo = 7;
     record.writeSaveData();
+    callHost("waitForSaves", "()V");
     EXPECT_EQ(littleEndianWord(readWholeFile(file), 8), 7) << "the next save after the fault is written";
     record.sceneMgr.lineNo = 8;
     record.writeSaveData();
+    callHost("waitForSaves", "()V");
     const std::string recovered = working.text();
     EXPECT_EQ(occurrences(recovered, "saved " + file.string() + " again"), 1u) << recovered;
     EXPECT_EQ(occurrences(recovered, "could not save"), 0u) << recovered;

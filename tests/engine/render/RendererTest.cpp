@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/render/Image.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -172,3 +173,122 @@ TEST(RenderTypes, QuadMapsTheTextureRectUprightThroughTheTransform)
 }
 
 }  // namespace
+
+namespace {
+
+// A unit quad at (x, y), opaque white unless given.
+Quad boxAt(float x, float y, uint8_t alpha = 255)
+{
+    Quad quad = engine::makeQuad(engine::Rect(x, y, 1, 1), engine::AffineTransform::identity(),
+                                 engine::Color4B{alpha, alpha, alpha, alpha});
+    return quad;
+}
+
+}  // namespace
+
+// Which part of the screen two frames in a row differ in. Each case queues a first frame, then a
+// second, and checks the damage of the second against the first.
+TEST_F(RendererTest, FrameDamageIsWhereTwoFramesDrawDifferently)
+{
+    struct Frame {
+        std::vector<Quad> quads;
+        bool clipped = false;
+        engine::Rect clip;
+        bool custom = false;
+        bool touchTexture = false;  // the texture's pixels change before this frame
+    };
+    struct Case {
+        const char* name;
+        Frame first, second;
+        bool whole;
+        engine::Rect expected;  // when not whole; empty: nothing to draw
+    };
+    const Quad a = boxAt(0, 0), b = boxAt(10, 0), c = boxAt(20, 5), moved = boxAt(12, 3);
+    const engine::Rect none;
+    const Case cases[] = {
+        {"the same", {{a, b, c}}, {{a, b, c}}, false, none},
+        // Old and new places both: what was there must be drawn over.
+        {"one moved", {{a, b, c}}, {{a, moved, c}}, false, engine::Rect(10, 0, 3, 4)},
+        {"one added in the middle", {{a, c}}, {{a, b, c}}, false, engine::Rect(10, 0, 1, 1)},
+        {"one gone", {{a, b, c}}, {{a, c}}, false, engine::Rect(10, 0, 1, 1)},
+        // Quads both frames draw alike around a change are paired in order, not damaged.
+        {"first and last changed, middle alike",
+         {{a, b, boxAt(2, 0)}},
+         {{boxAt(0, 2), b, boxAt(2, 0, 128)}},
+         false,
+         engine::Rect(0, 0, 3, 3)},
+        {"a colour", {{a, b}}, {{a, boxAt(10, 0, 128)}}, false, engine::Rect(10, 0, 1, 1)},
+        // Cut to the clip the quad is drawn in; a quad wholly outside it changes nothing seen.
+        {"clipped",
+         {{a, boxAt(10, 0)}, true, engine::Rect(10.5f, 0, 10, 10)},
+         {{a, boxAt(11, 0)}, true, engine::Rect(10.5f, 0, 10, 10)},
+         false,
+         engine::Rect(10.5f, 0, 1.5f, 1)},
+        {"a clip changed",
+         {{a, b}, true, engine::Rect(0, 0, 20, 20)},
+         {{a, b}, true, engine::Rect(0, 0, 10.5f, 20)},
+         false,
+         engine::Rect(0, 0, 11, 1)},
+        {"the texture's pixels", {{a, b}}, {{a, b}, false, {}, false, true}, false, engine::Rect(0, 0, 11, 1)},
+        {"a command it cannot see into", {{a, b}}, {{a, b}, false, {}, true}, true, none},
+    };
+    const uint8_t pixel[4] = {1, 2, 3, 255};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        renderer_.forgetKeptFrame();
+        Renderer::FrameDamage damage;
+        for (const Frame* frame : {&test.first, &test.second}) {
+            if (frame->touchTexture) a_->updatePixels(0, 0, 1, 1, pixel);
+            renderer_.addClear(engine::Color4F{0, 0, 0, 1});
+            if (frame->clipped) renderer_.addPushScissor(frame->clip);
+            renderer_.addQuads(a_, frame->quads.data(), frame->quads.size());
+            if (frame->clipped) renderer_.addPopScissor();
+            if (frame->custom) renderer_.addCustom([] {});
+            damage = renderer_.takeFrameDamage();
+            renderer_.render();
+            if (frame == &test.first) EXPECT_TRUE(damage.whole) << "nothing kept yet";
+        }
+        EXPECT_EQ(damage.whole, test.whole);
+        if (!test.whole && !damage.whole) {
+            EXPECT_FLOAT_EQ(damage.rect.getMinX(), test.expected.getMinX());
+            EXPECT_FLOAT_EQ(damage.rect.getMinY(), test.expected.getMinY());
+            EXPECT_FLOAT_EQ(damage.rect.size.width, test.expected.size.width);
+            EXPECT_FLOAT_EQ(damage.rect.size.height, test.expected.size.height);
+        }
+    }
+}
+
+TEST_F(RendererTest, OpaqueUnderOnlyForAnOpaqueQuadOverTheWholeScreenDrawnFirst)
+{
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithRawData(std::vector<uint8_t>(64, 255), 4, 4, "white"));
+    Texture* opaque = Texture::createWithImage(picture);
+    ASSERT_TRUE(opaque && opaque->isOpaque());
+    EXPECT_FALSE(a_->isOpaque()) << "a fresh texture is transparent";
+    const engine::Rect screen(0, 0, 640, 960);
+    const Quad whole =
+        engine::makeQuad(screen, engine::AffineTransform::identity(), engine::Color4B{255, 255, 255, 255});
+    Quad faded = whole;
+    faded.topLeft.color.a = 200;
+    const Quad part = engine::makeQuad(engine::Rect(0, 0, 640, 900), engine::AffineTransform::identity(),
+                                       engine::Color4B{255, 255, 255, 255});
+    struct Case {
+        const char* name;
+        Texture* texture;
+        Quad quad;
+        bool opaqueUnder;
+    } cases[] = {
+        {"opaque over all", opaque, whole, true},
+        {"see-through texture", a_, whole, false},
+        {"a vertex not opaque", opaque, faded, false},
+        {"not all of the screen", opaque, part, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        renderer_.addClear(engine::Color4F{0, 0, 0, 1});
+        renderer_.addQuads(test.texture, &test.quad, 1);
+        renderer_.addQuads(a_, &test.quad, 1);
+        EXPECT_EQ(renderer_.takeFrameDamage(&screen).opaqueUnder, test.opaqueUnder);
+        renderer_.clear();
+    }
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/ChangeTracker.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/FontCache.h"
@@ -251,3 +253,57 @@ TEST_F(LabelTest, BitmapFontLabelPlacesCharactersFromItsFontFile)
 }
 
 }  // namespace
+
+TEST_F(LabelTest, ReleasableLayoutsBeyondTheMostRecentlyDrawnGoAndComeBackTheSame)
+{
+    // A history longer than the labels allowed to keep their layouts; the oldest were drawn first.
+    const size_t count = Label::kKeptLayouts + 20;
+    std::vector<Label*> labels;
+    for (size_t i = 0; i < count; ++i) {
+        Label* label = Label::create(kParagraph + std::to_string(i), "kiloji.ttf", 36, engine::Size(540, 0));
+        label->setLayoutReleasable(true);
+        label->retain();
+        labels.push_back(label);
+        draw(label);
+    }
+    EXPECT_FALSE(labels[0]->holdsLayout());
+    EXPECT_FALSE(labels[19]->holdsLayout());
+    EXPECT_TRUE(labels[20]->holdsLayout());
+    EXPECT_TRUE(labels.back()->holdsLayout());
+
+    // Drawn again, a released label lays out to the same box and glyphs, without a change that
+    // would make the frame loop draw again.
+    Label* fresh = Label::create(kParagraph + "0", "kiloji.ttf", 36, engine::Size(540, 0));
+    const size_t layouts = labels[0]->getLayoutCount();
+    const uint64_t revision = engine::ChangeTracker::getRevision();
+    const size_t quads = draw(labels[0]).getQuadCount();
+    EXPECT_EQ(engine::ChangeTracker::getRevision(), revision);
+    EXPECT_TRUE(labels[0]->holdsLayout());
+    EXPECT_EQ(labels[0]->getLayoutCount(), layouts);
+    EXPECT_EQ(labels[0]->getContentSize(), fresh->getContentSize());
+    EXPECT_EQ(quads, draw(fresh).getQuadCount());
+    const auto again = labels[0]->getTextLayout().placeGlyphs();
+    const auto expected = fresh->getTextLayout().placeGlyphs();
+    ASSERT_EQ(again.size(), expected.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].position, expected[i].position) << i;
+        EXPECT_EQ(again[i].glyphIndex, expected[i].glyphIndex) << i;
+    }
+    // Drawing it made it the most recent; the least recent of the rest gave its layout up.
+    EXPECT_FALSE(labels[20]->holdsLayout());
+    EXPECT_TRUE(labels[21]->holdsLayout());
+
+    // A label that no longer allows it keeps its layout whatever is drawn.
+    labels[1]->setLayoutReleasable(false);
+    EXPECT_TRUE(labels[1]->holdsLayout());
+    for (size_t i = 0; i < count; ++i) draw(labels[i]);
+    EXPECT_TRUE(labels[1]->holdsLayout());
+    // Labels that go leave the list whole: with fewer than kKeptLayouts left, every one drawn
+    // keeps its layout.
+    for (size_t i = 2; i < 40; ++i) labels[i]->release();
+    labels.erase(labels.begin() + 2, labels.begin() + 40);
+    engine::AutoreleasePool::getInstance().drain();
+    for (Label* label : labels) draw(label);
+    for (Label* label : labels) EXPECT_TRUE(label->holdsLayout());
+    for (Label* label : labels) label->release();
+}

@@ -254,6 +254,14 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         << run.errors;
     EXPECT_GT(std::stol(checked[1]), 1000);
     EXPECT_EQ(checked[2], "0") << run.errors;
+    // Every frame drawn only where it changed is compared with a whole draw of the same scene.
+    std::smatch parts;
+    ASSERT_TRUE(
+        std::regex_search(run.errors, parts,
+                          std::regex(R"((\d+) frames drawn in part checked against a whole draw, (\d+) of them)")))
+        << run.errors;
+    EXPECT_GT(std::stol(parts[1]), 500);
+    EXPECT_EQ(parts[2], "0") << run.errors;
     ASSERT_EQ(run.lines.size(), names.size() + 1) << run.errors;
     std::map<std::string, std::string> at;
     for (size_t i = 0; i < names.size(); ++i) {
