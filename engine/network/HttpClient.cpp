@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -75,12 +77,15 @@ bool restrictProtocols(const CurlLibrary& lib, CURL* curl)
 #endif
 }
 
+void joinWorkersAtExitOnce();
+
 Outcome perform(const Job& job, const std::atomic<bool>& stopping)
 {
     Outcome outcome;
     // The first request loads libcurl, here on the worker thread.
     const CurlLibrary* lib = CurlLibrary::get(outcome.errorText);
     if (!lib) return outcome;
+    joinWorkersAtExitOnce();
     CURL* curl = lib->easyInit();
     if (!curl) {
         outcome.errorText = "could not create a curl handle";
@@ -167,6 +172,98 @@ struct HttpClient::Shared {
 
 namespace {
 
+// Every worker thread not joined yet, with the state it shares with its client. A client that
+// shuts down lets its worker end on its own; the thread stays here until a later client, or the
+// exit, joins it.
+class WorkerThreads {
+public:
+    // Never destroyed: the exit hook uses it after static destructors may have run.
+    static WorkerThreads& get()
+    {
+        static auto* threads = new WorkerThreads();
+        return *threads;
+    }
+
+    void start(const std::shared_ptr<HttpClient::Shared>& shared, void (*loop)(std::shared_ptr<HttpClient::Shared>))
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        joinEndedLocked();
+        Worker& worker = workers_.emplace_back();
+        worker.shared = shared;
+        // The entry exists before the thread can end: ended() takes the same lock.
+        worker.thread = std::thread([this, shared, loop] {
+            loop(shared);
+            ended(shared.get());
+        });
+    }
+
+    // Tells every worker to stop, waits up to `wait` for them to end and joins those that did;
+    // any still running (a transfer that did not notice in time) is let go.
+    void stopAll(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (Worker& worker : workers_) {
+            {
+                std::lock_guard<std::mutex> sharedLock(worker.shared->mutex);
+                worker.shared->stopping.store(true);
+            }
+            worker.shared->wake.notify_all();
+        }
+        allEnded_.wait_for(lock, wait, [this] {
+            for (const Worker& worker : workers_)
+                if (!worker.ended) return false;
+            return true;
+        });
+        for (Worker& worker : workers_) {
+            if (worker.ended) worker.thread.join();
+            else worker.thread.detach();
+        }
+        workers_.clear();
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<HttpClient::Shared> shared;
+        bool ended = false;
+    };
+
+    // The last thing a worker does; after it the thread only runs its thread-exit clean-up.
+    void ended(const HttpClient::Shared* shared)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Worker& worker : workers_)
+            if (worker.shared.get() == shared) worker.ended = true;
+        allEnded_.notify_all();
+    }
+
+    void joinEndedLocked()
+    {
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if (it->ended) {
+                it->thread.join();
+                it = workers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable allEnded_;
+    std::list<Worker> workers_;
+};
+
+// libcurl's TLS library registers its exit clean-up when libcurl is initialised; that clean-up
+// drops the per-thread state of every thread that ends after it, so a worker still ending then
+// (one whose client shut down just before exit) would leave its state behind. A hook registered
+// after that clean-up runs before it: it stops the workers and joins them first.
+void joinWorkersAtExitOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit([] { WorkerThreads::get().stopAll(HttpClient::kExitWait); }); });
+}
+
 void workerLoop(std::shared_ptr<HttpClient::Shared> shared)
 {
     for (;;) {
@@ -235,7 +332,6 @@ void HttpClient::shutdown()
     shared_->wake.notify_all();
     // The worker aborts its transfer at curl's next progress check and ends by itself; it holds
     // its own share of the state, so nothing here has to wait for it.
-    if (worker_.joinable()) worker_.detach();
 
     shared_->client = nullptr;
     auto sent = std::move(shared_->sent);
@@ -267,7 +363,10 @@ void HttpClient::send(HttpRequest* request)
         shared_->jobs.push_back(std::move(job));
     }
     shared_->wake.notify_one();
-    if (!worker_.joinable()) worker_ = std::thread(workerLoop, shared_);
+    if (!workerStarted_) {
+        workerStarted_ = true;
+        WorkerThreads::get().start(shared_, workerLoop);
+    }
 }
 
 size_t HttpClient::getPendingCount() const { return shared_->sent.size(); }
