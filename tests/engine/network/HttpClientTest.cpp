@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -271,6 +273,40 @@ TEST_F(HttpClientTest, ShutdownWithATransferInFlightReturnsAndNeverDelivers)
     EXPECT_TRUE(again.succeeded);
     EXPECT_EQ(again.body, "hello");
     EXPECT_EQ(slow.calls, 0);
+}
+
+// The process exits right after its client let go of a worker in the middle of a transfer. Every
+// worker has ended, its thread-exit clean-up included, before exit hooks registered ahead of
+// libcurl's initialisation run: the TLS library's own clean-up is such a hook, and a worker that
+// ended after it would leave its per-thread state behind (a leak LeakSanitizer reported at random).
+TEST_F(HttpClientTest, AWorkerLetGoJustBeforeExitHasEndedBeforeTheLibrariesCleanUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    server_.route("/ok", 200, "hello");
+    server_.route("/slow", 200, "late");
+    server_.hold("/slow");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> workerEnded{false};
+            // Registered before libcurl is loaded, so it runs after libcurl's and OpenSSL's hooks.
+            std::atexit([] { std::_Exit(workerEnded.load() ? 0 : 3); });
+            struct EndMarker {
+                ~EndMarker() { workerEnded.store(true); }
+            };
+            HttpRequest* marking = HttpRequest::create();
+            marking->setUrl(server_.url("/ok"));
+            marking->setBodyProcessor([](const std::vector<char>&) { static thread_local EndMarker marker; });
+            bool done = false;
+            marking->setResponseCallback(nullptr, [&done](HttpClient*, HttpResponse*) { done = true; });
+            HttpClient::getInstance()->send(marking);
+            if (!testsupport::pumpEngineQueueUntil([&] { return done; })) std::_Exit(4);
+            Received slow;
+            get(server_.url("/slow"), slow);
+            if (!testsupport::waitUntil([&] { return server_.requestCount("/slow") == 1; })) std::_Exit(5);
+            HttpClient::destroyInstance();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
