@@ -420,6 +420,11 @@ void registerMiniGameSceneLayerMode()
     SceneModeTable::Entry entry;
     entry.layoutFile = kLayoutFile;
     entry.className = kClassName;
+    entry.screenName = "recovery";
+    entry.music = kMusic;
+    entry.layouts = {kWindowFile};
+    entry.pictures = {kNotePicture, kReviewedDougaPicture};
+    entry.mapColour = "#d4f5d0";
     entry.build = [](const SceneModeTable::Entry& row) {
         return LayoutBuilderHelper::createBuilderScene(row.layoutFile, row.className,
                                                        MiniGameSceneLayerLoader::loader());

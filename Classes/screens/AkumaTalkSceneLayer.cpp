@@ -1,6 +1,7 @@
 #include "screens/AkumaTalkSceneLayer.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "audio/CSound.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr const char* kLayoutFile = "AkumaTalkSceneLayer.ccbi";
 constexpr const char* kClassName = "AkumaTalkSceneLayer";
 constexpr const char* kMusic = "akuma.mp3";
+constexpr const char* kLeftBubble = "msgLeft.png";
+constexpr const char* kRightBubble = "msgRight.png";
 constexpr const char* kFont = "kiloji.ttf";
 constexpr float kFontSize = 28;
 constexpr float kContainerWidth = 600;
@@ -175,10 +178,10 @@ void AkumaTalkSceneLayer::nextMsgView(std::string& text, bool replay)
     engine::Sprite* bubble = nullptr;
     if (!side.empty()) {
         if (side == "left") {
-            bubble = engine::Sprite::create("msgLeft.png");
+            bubble = engine::Sprite::create(kLeftBubble);
             label->setPositionX(label->getPositionX() + kLeftBubbleShift);
         } else if (side == "right") {
-            bubble = engine::Sprite::create("msgRight.png");
+            bubble = engine::Sprite::create(kRightBubble);
         } else {
             // An unknown side word: the label stays where it is and the cursor does not move.
             return;
@@ -274,7 +277,17 @@ engine::Node* AkumaTalkSceneLayerLoader::createNode(engine::Node*, engine::Layou
 
 void registerAkumaTalkSceneLayerMode()
 {
+    SceneModeTable::Entry facts;
+    facts.layoutFile = kLayoutFile;
+    facts.className = kClassName;
+    facts.screenName = "devil-talk";
+    facts.firstStep = SceneModeTable::FirstStep::Always;
+    facts.showsChoices = true;
+    facts.music = kMusic;
+    facts.layouts = {SceneManagement::kChoicesLayout};
+    facts.pictures = {kLeftBubble, kRightBubble};
+    facts.mapColour = "#f3d0f7";
     SceneModeTable::registerScreen<AkumaTalkSceneLayer, AkumaTalkSceneLayerLoader>(AkumaTalkSceneLayer::kMode,
-                                                                                   kLayoutFile, kClassName,
+                                                                                   std::move(facts),
                                                                                    &AkumaTalkSceneLayer::runScene);
 }

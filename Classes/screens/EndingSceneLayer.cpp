@@ -67,6 +67,9 @@ void registerEndingSceneLayerMode()
     SceneModeTable::Entry entry;
     entry.layoutFile = EndingSceneLayer::kLayoutFile;
     entry.className = EndingSceneLayer::kClassName;
+    entry.screenName = "ending";
+    entry.music = EndingSceneLayer::kMusic;
+    entry.mapColour = "#ffd24d";
     entry.build = [](const SceneModeTable::Entry& row) {
         return LayoutBuilderHelper::createBuilderScene(row.layoutFile, row.className, EndingSceneLayerLoader::loader());
     };

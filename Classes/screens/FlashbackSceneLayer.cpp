@@ -1,19 +1,13 @@
 #include "screens/FlashbackSceneLayer.h"
 
-#include "audio/CSound.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Director.h"
-#include "engine/runtime/EventDispatcher.h"
-#include "engine/runtime/EventListenerKeyboard.h"
-#include "engine/scene/ScrollView.h"
 #include "story/SceneModeTable.h"
-#include "ui/LayoutMemberBinding.h"
 
 namespace {
 
-constexpr const char* kLayoutFile = "FlashbackSceneLayer.ccbi";
-constexpr const char* kClassName = "FlashbackSceneLayer";
-constexpr const char* kMusic = "kaiso.mp3";
+// A restored flashback is rebuilt without scrolling; the newest text is shown at its end.
+constexpr ReadingScreen kScreen{"FlashbackSceneLayer.ccbi", "FlashbackSceneLayer", "kaiso.mp3",
+                                MessagePane::kFlashbackMetrics, false};
 
 }  // namespace
 
@@ -24,80 +18,9 @@ FlashbackSceneLayer* FlashbackSceneLayer::create()
     return screen;
 }
 
-FlashbackSceneLayer::FlashbackSceneLayer()
-    : scView(nullptr),
-      msgNextY(MessagePane::kFlashbackMetrics.initialHeight),
-      msgContainer(nullptr),
-      scrollBar(nullptr),
-      pane(MessagePane::kFlashbackMetrics, scView, msgContainer, scrollBar, msgNextY)
-{
-    owner = this;
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { onKeyReleased(key, event); };
-    engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
-}
+FlashbackSceneLayer::FlashbackSceneLayer() : ReadingSceneLayer(kScreen) {}
 
 FlashbackSceneLayer::~FlashbackSceneLayer() { engine::log("FlashbackSceneLayer Destructor"); }
-
-void FlashbackSceneLayer::onKeyReleased(engine::KeyCode key, engine::Event*)
-{
-    if (key == engine::KeyCode::Back) engine::Director::getInstance().end();
-}
-
-engine::LayoutControlHandler FlashbackSceneLayer::onResolveLayoutControlCallback(engine::Ref* target,
-                                                                                 const std::string& name)
-{
-    if (target == this && name == "btnNextClick") return layoutControlHandler(this, &FlashbackSceneLayer::btnNextClick);
-    return {};
-}
-
-engine::LayoutMenuHandler FlashbackSceneLayer::onResolveLayoutMenuCallback(engine::Ref*, const std::string&)
-{
-    return {};
-}
-
-bool FlashbackSceneLayer::onAssignLayoutMember(engine::Ref* target, const std::string& memberName, engine::Node* node)
-{
-    if (target != this) return false;
-    if (memberName == "scView") return LAYOUT_BIND_MEMBER(scView, node);
-    return false;
-}
-
-void FlashbackSceneLayer::onLayoutNodeLoaded(engine::Node* node, engine::NodeLoader*)
-{
-    if (node != this || msgContainer) return;
-    sound->playBackMusic(kMusic);
-    if (scView) {
-        pane.setUp(this);
-    } else {
-        engine::log("FlashbackSceneLayer: \"%s\" has no scroll view \"scView\"; the story text is not shown",
-                    kLayoutFile);
-    }
-}
-
-void FlashbackSceneLayer::runScene()
-{
-    if (!restoreFlag) {
-        nextMsg(nullptr, false);
-        return;
-    }
-    if (!msgContainer) return;
-    pane.replay(
-        *this, [this](kSceneMgr* copy) { nextMsg(copy, true); }, true);
-}
-
-void FlashbackSceneLayer::nextMsg(kSceneMgr* replayState, bool noScroll)
-{
-    const std::string text = replayState ? next(false, replayState) : next(true, nullptr);
-    buttonFlag = false;
-    if (msgContainer) pane.addParagraph(text, noScroll);
-}
-
-void FlashbackSceneLayer::btnNextClick(engine::Ref*, uint32_t)
-{
-    if (!setButtonFlag(true)) return;
-    nextMsg(nullptr, false);
-}
 
 FlashbackSceneLayerLoader* FlashbackSceneLayerLoader::loader()
 {
@@ -115,7 +38,7 @@ engine::Node* FlashbackSceneLayerLoader::createNode(engine::Node*, engine::Layou
 
 void registerFlashbackSceneLayerMode()
 {
-    SceneModeTable::registerScreen<FlashbackSceneLayer, FlashbackSceneLayerLoader>(FlashbackSceneLayer::kMode,
-                                                                                   kLayoutFile, kClassName,
-                                                                                   &FlashbackSceneLayer::runScene);
+    SceneModeTable::registerScreen<FlashbackSceneLayer, FlashbackSceneLayerLoader>(
+        FlashbackSceneLayer::kMode, ReadingSceneLayer::modeFacts(kScreen, "flashback", "#dddddd"),
+        &FlashbackSceneLayer::runScene);
 }

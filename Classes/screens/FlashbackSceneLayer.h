@@ -3,57 +3,15 @@
 // playerSprite stays null, so picture changes of the script show nothing.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "engine/layout/LayerLoader.h"
-#include "engine/layout/LayoutCallbackResolver.h"
-#include "engine/layout/LayoutLoadedListener.h"
-#include "engine/layout/LayoutMemberBinder.h"
-#include "engine/runtime/KeyCode.h"
-#include "engine/scene/Layer.h"
-#include "screens/MessagePane.h"
-#include "story/SceneManagement.h"
+#include "screens/ReadingSceneLayer.h"
 
-class TableViewCustom;
-
-namespace engine {
-class Event;
-class ScrollView;
-}  // namespace engine
-
-class FlashbackSceneLayer : public engine::Layer,
-                            public SceneManagement,
-                            public engine::LayoutCallbackResolver,
-                            public engine::LayoutLoadedListener,
-                            public engine::LayoutMemberBinder {
+class FlashbackSceneLayer : public ReadingSceneLayer {
 public:
     static constexpr int kMode = 4;
 
     static FlashbackSceneLayer* create();
     ~FlashbackSceneLayer() override;
-
-    // After the hand-over: the section's first paragraph, or with restoreFlag the section's text
-    // so far, rebuilt on a scratch copy of the state.
-    void runScene();
-    // One interpreter step (a replay step on replayState when given) and its paragraph. Releases
-    // the click guard whatever the step gave.
-    void nextMsg(kSceneMgr* replayState, bool noScroll);
-
-    void btnNextClick(engine::Ref* sender, uint32_t event);
-
-    void onKeyReleased(engine::KeyCode key, engine::Event* event);
-    engine::LayoutControlHandler onResolveLayoutControlCallback(engine::Ref* target, const std::string& name) override;
-    engine::LayoutMenuHandler onResolveLayoutMenuCallback(engine::Ref* target, const std::string& name) override;
-    bool onAssignLayoutMember(engine::Ref* target, const std::string& memberName, engine::Node* node) override;
-    void onLayoutNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
-
-    engine::ScrollView* scView;
-    float msgNextY;
-    engine::Layer* msgContainer;
-    TableViewCustom* scrollBar;
-    // Keeps scView, msgContainer, scrollBar and msgNextY.
-    MessagePane pane;
 
 protected:
     FlashbackSceneLayer();

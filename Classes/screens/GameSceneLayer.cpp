@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/HostBridge.h"
 #include "audio/CSound.h"
@@ -415,6 +416,16 @@ engine::Node* GameSceneLayerLoader::createNode(engine::Node*, engine::LayoutNode
 
 void registerGameSceneLayerMode()
 {
-    SceneModeTable::registerScreen<GameSceneLayer, GameSceneLayerLoader>(GameSceneLayer::kMode, kLayoutFile, kClassName,
+    SceneModeTable::Entry facts;
+    facts.layoutFile = kLayoutFile;
+    facts.className = kClassName;
+    facts.screenName = "main reading";
+    // With a gauge set, the section's first paragraph waits for the gauge.
+    facts.firstStep = SceneModeTable::FirstStep::UnlessGaugeSet;
+    facts.music = kMusic;
+    facts.layouts = {kMsgLayerFile, kMessageWindowFile};
+    facts.pictures = {kFirstPicture, kGaugePicture, TableViewCustom::kBasePicture, TableViewCustom::kBarPicture};
+    facts.mapColour = "#fff2b3";
+    SceneModeTable::registerScreen<GameSceneLayer, GameSceneLayerLoader>(GameSceneLayer::kMode, std::move(facts),
                                                                          &GameSceneLayer::runScene);
 }

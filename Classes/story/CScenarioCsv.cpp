@@ -1,39 +1,12 @@
 #include "story/CScenarioCsv.h"
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "story/ScriptCommandTable.h"
 #include "text/StringFunctions.h"
-
-namespace {
-
-struct CommandKeyword {
-    const char* keyword;
-    size_t prefix;     // bytes of the keyword a line must start with
-    bool splitTokens;  // false: the whole line is the single token
-};
-
-// Checked in this order; the first match wins. "endbgm" is matched by its first five bytes only.
-constexpr CommandKeyword kCommandKeywords[] = {
-    {"pause", 5, false},      {"modechange", 10, true}, {"setgeji", 7, true},
-    {"filechange", 10, true}, {"choices", 7, true},     {"viewchange", 10, true},
-    {"playeffect", 10, true}, {"endbgm", 5, false},     {"getdata", 7, true},
-};
-
-const CommandKeyword* findCommand(const std::string& line)
-{
-    for (const CommandKeyword& command : kCommandKeywords) {
-        if (line.size() >= command.prefix && line[0] == command.keyword[0]
-            && std::memcmp(line.data(), command.keyword, command.prefix) == 0)
-            return &command;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 CScenarioCsv* CScenarioCsv::getSingleton()
 {
@@ -78,8 +51,8 @@ bool CScenarioCsv::getCsv(std::string text)
     data->lines.reserve(pieces.size());
     data->isCommand.reserve(pieces.size());
     for (std::string& line : pieces) {
-        const CommandKeyword* command = findCommand(line);
-        if (command && command->splitTokens) {
+        const ScriptCommand* command = ScriptCommandTable::classify(line);
+        if (command && command->splitsOnSpaces) {
             data->lines.push_back(stringSplit(line, ' '));
         } else {
             data->lines.emplace_back();

@@ -23,6 +23,7 @@
 #include "persistence/CSaveData.h"
 #include "story/CScenarioCsv.h"
 #include "story/SceneModeTable.h"
+#include "story/ScriptCommandTable.h"
 #include "story/kScenarioData.h"
 #include "text/StringFunctions.h"
 #include "ui/LayoutBuilderHelper.h"
@@ -38,7 +39,6 @@ constexpr int32_t kReviewedHealCap = 3600;
 constexpr float kFadeSeconds = 0.5f;
 constexpr int kChoicesZOrder = 1000;
 constexpr const char* kButtonEffect = "ef_button.mp3";
-constexpr const char* kChoicesLayout = "ChoicesLayer.ccbi";
 
 // Token i of a line; a token the line does not have reads as empty.
 const std::string& token(const std::vector<std::string>& tokens, size_t i)
@@ -273,15 +273,16 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
         if (!scenarioData->isCommand[state.lineNo]) {
             result += tokens[0].empty() ? std::string("\n") : tokens[0];
             continues = true;
-        } else {
-            const std::string& keyword = tokens[0];
-            if (replay && (keyword == "modechange" || keyword == "filechange")) {
-                // A replay covers one section of one file; meeting either line means the saved
+        } else if (const ScriptCommand* command = ScriptCommandTable::acting(tokens[0])) {
+            if (replay && command->leavesSection) {
+                // A replay covers one section of one file; meeting such a line means the saved
                 // cursor lies past the section, so the replay ends here and the screen's replay
                 // loop sees the cursor stand still.
                 return result;
             }
-            if (keyword == "modechange") {
+            continues = command->goesOn;
+            switch (command->id) {
+            case ScriptCommand::Id::ModeChange:
                 waitFlag = true;
                 state.gejiMax = 0;
                 saveData.sceneMgr.gejiMax = 0;
@@ -291,34 +292,39 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
                 if (save && firstLine) saveData.writeSaveData();
                 setModeChange(number(tokens, 1), false);
                 if (firstLine) return std::string();
-                break;
-            } else if (keyword == "setgeji") {
+                if (save && !replay) saveData.writeSaveData();
+                return result;
+            case ScriptCommand::Id::SetGeji:
                 state.gejiMax = number(tokens, 1);
                 state.gejiCount = 0;
-                continues = true;
-            } else if (keyword == "filechange") {
+                break;
+            case ScriptCommand::Id::FileChange:
                 state.fileNo = number(tokens, 1);
                 state.lineNo = -1;
                 state.sectionLine = 0;
                 scenarioCsv->setFileNo(sceneMgr.fileNo);
                 scenarioData = scenarioCsv->getData(true);
-                continues = true;
-            } else if (keyword == "endbgm") {
+                break;
+            case ScriptCommand::Id::EndBgm:
                 sound->stopBackMusic();
-                continues = true;
-            } else if (keyword == "choices") {
+                break;
+            case ScriptCommand::Id::Choices:
                 // A screen that cannot show the panel ends the step as a pause would, so its
                 // buttons keep working instead of waiting for an answer that cannot come.
                 if (openChoicesNode(tokens)) waitFlag = true;
-            } else if (keyword == "viewchange") {
+                break;
+            case ScriptCommand::Id::ViewChange:
                 state.playerView = number(tokens, 1);
                 setPlayerView(state.playerView);
-                continues = true;
-            } else if (keyword == "playeffect") {
+                break;
+            case ScriptCommand::Id::PlayEffect:
                 sound->playEffectMusic(token(tokens, 1).c_str(), false);
-                continues = true;
-            } else if (keyword.compare(0, 7, "getdata") == 0) {
+                break;
+            case ScriptCommand::Id::GetData:
                 state.gejiTarget = number(tokens, 1);
+                break;
+            case ScriptCommand::Id::Pause:
+                break;
             }
         }
 

@@ -99,6 +99,8 @@ public:
     // The first line at or after start that consists of exactly the one token label; -1 if none.
     int getNextPtr(std::string label, int start);
     void closeChoicesNode();
+    // The choice panel's layout, read with the screen as its owner.
+    static constexpr const char* kChoicesLayout = "ChoicesLayer.ccbi";
 
     bool buttonFlag;
     // A choice is open or the script has started a screen switch.

@@ -28,6 +28,13 @@ const SceneModeTable::Entry* SceneModeTable::find(int mode)
     return found == rows().end() ? nullptr : &found->second;
 }
 
+std::vector<int> SceneModeTable::modes()
+{
+    std::vector<int> held;
+    for (const auto& row : rows()) held.push_back(row.first);
+    return held;
+}
+
 SceneManagement* SceneModeTable::managerOf(engine::Scene* scene)
 {
     if (!scene || scene->getChildren().empty()) return nullptr;

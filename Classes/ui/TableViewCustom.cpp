@@ -68,10 +68,10 @@ void TableViewCustom::setScrollView(ScrollView* view, Node* owner, bool forwardE
 
     if (spBase) removeChild(spBase);
     if (spBar) removeChild(spBar);
-    spBase = createPart("scviewbase.png");
+    spBase = createPart(kBasePicture);
     spBase->setAnchorPoint(Vec2(0, 0));
     addChild(spBase);
-    spBar = createPart("scviewbar.png");
+    spBar = createPart(kBarPicture);
     spBar->setAnchorPoint(Vec2(0, 1));
     addChild(spBar);
 

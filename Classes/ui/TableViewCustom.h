@@ -20,6 +20,9 @@ public:
     static constexpr int kZOrder = 2000;
     // Thickness of the bar node across the scrolling axis, in points.
     static constexpr float kThickness = 10;
+    // The pictures of the bar's track and of the bar.
+    static constexpr const char* kBasePicture = "scviewbase.png";
+    static constexpr const char* kBarPicture = "scviewbar.png";
 
     // Autoreleased; shows nothing until setScrollView.
     static TableViewCustom* create();

@@ -8,6 +8,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "story/SceneModeTable.h"
+#include "story/ScriptCommandTable.h"
 #include "story/kScenarioData.h"
 #include "storycheck/ScenarioSet.h"
 #include "storycheck/ScreenAssets.h"
@@ -15,23 +16,14 @@
 namespace storycheck {
 namespace {
 
-// The keywords in the loader's order, with the bytes its prefix match compares.
-struct Keyword {
-    const char* word;
-    size_t prefix;
-    bool readsNumber;  // token 1 is read as a number
-};
-constexpr Keyword kKeywords[] = {
-    {"pause", 5, false},       {"modechange", 10, true}, {"setgeji", 7, true},
-    {"filechange", 10, true},  {"choices", 7, false},    {"viewchange", 10, true},
-    {"playeffect", 10, false}, {"endbgm", 5, false},     {"getdata", 7, true},
-};
+using Keyword = ScriptCommand;
 
-const Keyword* classOf(const std::string& line)
+const Keyword* classOf(const std::string& line) { return ScriptCommandTable::classify(line); }
+
+// Token 1 is read as a number.
+bool readsNumber(const Keyword& keyword)
 {
-    for (const Keyword& keyword : kKeywords)
-        if (line.compare(0, keyword.prefix, keyword.word, keyword.prefix) == 0) return &keyword;
-    return nullptr;
+    return !keyword.arguments.empty() && ScriptCommandTable::isNumber(keyword.arguments[0]);
 }
 
 bool isNumber(const std::string& token)
@@ -54,12 +46,12 @@ const char* misspeltKeyword(const std::string& text)
         if (c < 'a' || c > 'z') return nullptr;
     const char* best = nullptr;
     int bestDistance = 3;
-    for (const Keyword& keyword : kKeywords) {
-        const int distance = LineRules::editDistance(word, keyword.word);
+    for (const Keyword& keyword : ScriptCommandTable::commands()) {
+        const int distance = LineRules::editDistance(word, keyword.keyword);
         // Short keywords take one slip, long ones two.
-        const int allowed = std::string(keyword.word).size() <= 6 ? 1 : 2;
+        const int allowed = std::string(keyword.keyword).size() <= 6 ? 1 : 2;
         if (distance > 0 && distance <= allowed && distance < bestDistance) {
-            best = keyword.word;
+            best = keyword.keyword;
             bestDistance = distance;
         }
     }
@@ -119,24 +111,24 @@ private:
         const std::string& first = tokens[0];
         const Keyword* keyword = classOf(first);
         if (!keyword) return;
-        const std::string word = keyword->word;
+        const std::string word = keyword->keyword;
         if (first != word) {
             // A one-token line that a choice names is a label; as a pause-class line it also ends
             // the step on purpose.
             if (tokens.size() == 1 && labels_.count(first)) return;
-            if (word == "getdata") {
+            if (keyword->actsOnPrefix) {
                 add(Severity::Warning, "inexact-keyword",
-                    "\"" + first + "\" is read as \"getdata\" because only its first 7 letters are "
-                    "compared; write \"getdata\"");
+                    "\"" + first + "\" is read as \"" + word + "\" because only its first "
+                        + std::to_string(keyword->prefix) + " letters are compared; write \"" + word + "\"");
             } else {
                 add(Severity::Error, "inexact-keyword",
                     "\"" + shortened(first) + "\" starts like \"" + word + "\" but is not exactly it: "
                     "the line does nothing and ends the step; write \"" + word + "\" and its arguments "
                     "separated by one space");
             }
-            if (word != "getdata") return;
+            if (!keyword->actsOnPrefix) return;
         }
-        if (keyword->readsNumber) numberArgument(tokens, word);
+        if (readsNumber(*keyword)) numberArgument(tokens, word);
         if (word == "choices") choices(tokens);
         if (word == "modechange") modeChange(tokens);
         if (word == "filechange" && numbered(tokens) && !ScenarioSet::exists(std::atoi(tokens[1].c_str())))

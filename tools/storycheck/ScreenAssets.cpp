@@ -10,34 +10,6 @@
 namespace storycheck {
 namespace {
 
-struct CodeAssets {
-    std::vector<std::string> layouts, music, pictures;
-};
-
-// Named by the screens' code rather than by their layout files.
-CodeAssets codeAssets(int mode)
-{
-    switch (mode) {
-    case 0:
-    case 3:
-        return {{}, {"furi.mp3"}, {"scviewbase.png", "scviewbar.png"}};
-    case 1:
-        return {{"ChoicesLayer.ccbi"}, {"akuma.mp3"}, {"msgLeft.png", "msgRight.png"}};
-    case 2:
-        return {{"MsgLayer.ccbi", "MessageWindow.ccbi"},
-                {"game.mp3"},
-                {"playview000.png", "gejinaka.png", "scviewbase.png", "scviewbar.png"}};
-    case 4:
-        return {{}, {"kaiso.mp3"}, {"scviewbase.png", "scviewbar.png"}};
-    case 5:
-        return {{"MessageWindow.ccbi"}, {"minigame.mp3"}, {"noteicon.png"}};
-    case 10:
-        return {{}, {"ending.mp3"}, {}};
-    default:
-        return {};
-    }
-}
-
 bool present(const std::string& name) { return engine::FileUtils::getInstance().isFileExist(name); }
 
 void collectPictures(const engine::LayoutNodeRecord& node, std::set<std::string>& pictures)
@@ -81,12 +53,12 @@ std::vector<std::string> look(int mode)
     std::vector<std::string> problems;
     const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
     if (!entry) return problems;
-    const CodeAssets code = codeAssets(mode);
-    std::set<std::string> seen, pictures(code.pictures.begin(), code.pictures.end());
+    // The screen's own layout, then what its code reads besides (the mode table's facts).
+    std::set<std::string> seen, pictures(entry->pictures.begin(), entry->pictures.end());
     checkLayout(entry->layoutFile, seen, pictures, problems);
-    for (const std::string& layout : code.layouts) checkLayout(layout, seen, pictures, problems);
-    for (const std::string& music : code.music)
-        if (!present(music)) problems.push_back("the screen's music \"" + music + "\" is not among the assets");
+    for (const std::string& layout : entry->layouts) checkLayout(layout, seen, pictures, problems);
+    if (!entry->music.empty() && !present(entry->music))
+        problems.push_back("the screen's music \"" + entry->music + "\" is not among the assets");
     for (const std::string& picture : pictures)
         if (!present(picture)) problems.push_back("the picture \"" + picture + "\" is not among the assets");
     return problems;

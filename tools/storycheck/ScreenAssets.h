@@ -1,6 +1,6 @@
-// What each screen mode needs from the assets before it can show anything: its layout file (from
-// the game's mode table) with the layouts it includes and the pictures they name, and the music
-// and pictures the screen's own code names.
+// What each screen mode needs from the assets before it can show anything, all from the game's
+// mode table: its layout file with the layouts it includes and the pictures they name, and the
+// music, layouts and pictures the screen's own code names.
 #pragma once
 
 #include <map>

@@ -5,20 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "story/ScriptCommandTable.h"
 #include "story/kScenarioData.h"
 #include "storycheck/ScenarioSet.h"
 
 namespace storycheck {
-namespace {
-
-bool continues(const std::vector<std::string>& tokens)
-{
-    const std::string& keyword = tokens[0];
-    return keyword == "setgeji" || keyword == "endbgm" || keyword == "viewchange" || keyword == "playeffect";
-}
-
-}  // namespace
-
 StepTrace::Result StepTrace::follow(int fileNo, int lineNo, const std::function<void(int, int)>& visit) const
 {
     Result result;
@@ -33,13 +24,14 @@ StepTrace::Result StepTrace::follow(int fileNo, int lineNo, const std::function<
         result.lastFile = fileNo;
         result.lastLine = lineNo;
         const std::vector<std::string>& tokens = data->lines[lineNo];
-        if (!data->isCommand[lineNo] || continues(tokens)) {
-            ++lineNo;
-            continue;
-        }
-        if (tokens[0] != "filechange") {
+        const ScriptCommand* command = data->isCommand[lineNo] ? ScriptCommandTable::acting(tokens[0]) : nullptr;
+        if (data->isCommand[lineNo] && !(command && command->goesOn)) {
             result.outcome = Outcome::Stops;
             return result;
+        }
+        if (!command || command->id != ScriptCommand::Id::FileChange) {
+            ++lineNo;
+            continue;
         }
         fileNo = std::atoi(tokens.size() > 1 ? tokens[1].c_str() : "");
         lineNo = 0;

@@ -1,6 +1,6 @@
-// The lines one interpreter step processes, found from the lines alone: text and the continuing
-// commands (exact "setgeji", "filechange", "endbgm", "viewchange", "playeffect") carry on, a
-// "filechange" carries on at line 0 of its file, every other command line ends the step.
+// The lines one interpreter step processes, found from the lines alone: text and the commands the
+// script command table says go on carry on, a "filechange" carries on at line 0 of its file, every
+// other command line ends the step.
 //
 // The walk uses it to mark the lines a path reads. A chain that enters the same file twice would
 // never stop; the trace ends there (the interpreter cuts such a step itself).

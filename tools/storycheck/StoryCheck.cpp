@@ -1,6 +1,7 @@
 #include "storycheck/StoryCheck.h"
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "engine/audio/AudioEngine.h"
@@ -19,18 +20,20 @@ namespace {
 
 constexpr int kFreshMode = 0;
 
-// The game's mode table with each row's layout and class, but building no screen: a switch then
-// only stores the mode, which is all the walk needs.
-void registerWalkModes()
+// The mode table as the screens fill it, with every row's facts, but building no screen: a switch
+// then only stores the mode, which is all the walk needs.
+void registerWalkModes(const std::function<void()>& registerModes)
 {
     SceneModeTable::clear();
-    registerStoryScreens();
-    for (int mode = 0; mode <= 10; ++mode) {
-        const SceneModeTable::Entry* row = SceneModeTable::find(mode);
-        if (!row) continue;
-        SceneModeTable::Entry walkRow;
-        walkRow.layoutFile = row->layoutFile;
-        walkRow.className = row->className;
+    if (registerModes) {
+        registerModes();
+    } else {
+        registerStoryScreens();
+    }
+    for (int mode : SceneModeTable::modes()) {
+        SceneModeTable::Entry walkRow = *SceneModeTable::find(mode);
+        walkRow.build = nullptr;
+        walkRow.start = nullptr;
         SceneModeTable::registerMode(mode, std::move(walkRow));
     }
 }
@@ -63,7 +66,7 @@ bool StoryCheck::run(const CheckOptions& options, CheckResult& result, std::stri
     engine::FileUtils::getInstance().setSearchPaths(search);
     // Music and effects go nowhere; no device is opened.
     engine::AudioEngine::getInstance()->end();
-    registerWalkModes();
+    registerWalkModes(options.registerModes);
 
     ScenarioSet story;
     if (!story.load(options.scenarioFolder)) {

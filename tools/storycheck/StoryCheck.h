@@ -6,6 +6,7 @@
 // game's log lines kept off standard error while it runs. Engine thread only; one at a time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct CheckOptions {
     std::string scenarioFolder;
     // Searched after the scenario folder for layouts, pictures and sounds.
     std::vector<std::string> assetFolders;
+    // Fills the mode table the check reads; empty: the game's own screens (registerStoryScreens).
+    std::function<void()> registerModes;
 
     // A built story's asset folders: the built assets (compiled layouts), then the source
     // folders of sounds, pictures and fonts (not its scenario folder).

@@ -8,33 +8,23 @@
 #include <tuple>
 #include <unistd.h>
 
+#include "story/SceneModeTable.h"
+
 namespace storycheck {
 namespace {
 
 struct ModeStyle {
-    const char* name;
-    const char* colour;
+    std::string name;
+    std::string colour;
 };
 
+// The screen's name and colour from the mode table.
 ModeStyle modeStyle(int mode)
 {
-    switch (mode) {
-    case 0:
-    case 3:
-        return {"Furi", "#cfe3ff"};
-    case 1:
-        return {"devil talk", "#f3d0f7"};
-    case 2:
-        return {"main", "#fff2b3"};
-    case 4:
-        return {"flashback", "#dddddd"};
-    case 5:
-        return {"recovery", "#d4f5d0"};
-    case 10:
-        return {"ending", "#ffd24d"};
-    default:
-        return {"mode", "#ffffff"};
-    }
+    const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
+    if (!entry) return {"mode", "#ffffff"};
+    return {entry->screenName.empty() ? entry->className : entry->screenName,
+            entry->mapColour.empty() ? "#ffffff" : entry->mapColour};
 }
 
 std::string quoted(const std::string& text)

@@ -6,13 +6,14 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "persistence/CSaveData.h"
+#include "story/SceneModeTable.h"
+#include "story/ScriptCommandTable.h"
 #include "story/kScenarioData.h"
 #include "storycheck/ScenarioSet.h"
 
 namespace storycheck {
 namespace {
 
-constexpr int kChatMode = 1;
 constexpr int kMainMode = 2;
 constexpr int kRecoveryMode = 5;
 constexpr int kEndingMode = 10;
@@ -23,44 +24,55 @@ const std::string& token(const std::vector<std::string>& tokens, size_t i)
     return i < tokens.size() ? tokens[i] : empty;
 }
 
-const char* modeName(int mode)
+std::string modeName(int mode)
 {
-    switch (mode) {
-    case 0:
-    case 3:
-        return "Furi";
-    case 2:
-        return "main reading";
-    case 4:
-        return "flashback";
-    case 5:
-        return "recovery";
-    case 10:
-        return "ending";
-    case 1:
-        return "devil-talk";
-    default:
-        return "unknown";
+    const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
+    if (!entry) return "unknown";
+    return entry->screenName.empty() ? entry->className : entry->screenName;
+}
+
+bool showsChoices(int mode)
+{
+    const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
+    return entry && entry->showsChoices;
+}
+
+// "the devil-talk screen (mode 1)", for every screen that shows the choice panel.
+std::string choiceScreens()
+{
+    std::string names;
+    for (int mode : SceneModeTable::modes()) {
+        if (!showsChoices(mode)) continue;
+        names += (names.empty() ? "" : ", ") + std::string("the ") + modeName(mode) + " screen (mode "
+            + std::to_string(mode) + ")";
     }
+    return names.empty() ? std::string("no screen") : names;
+}
+
+// The interpreter carries out command `id` for a line whose first token is this.
+bool acts(const std::string& firstToken, ScriptCommand::Id id)
+{
+    const ScriptCommand* command = ScriptCommandTable::acting(firstToken);
+    return command && command->id == id;
 }
 
 bool showsNothing(const std::string& text) { return text.find_first_not_of('\n') == std::string::npos; }
 
-// The screens that take their first step as they start (after a switch from the script): the
-// reading screens always, the main screen while its section has set no gauge.
+// The screens that take their first step as they start (after a switch from the script), as the
+// mode table says: the reading screens always, the main screen while its section has set no gauge.
 bool takesFirstStep(const kSceneMgr& state)
 {
-    switch (state.mode) {
-    case 0:
-    case 1:
-    case 3:
-    case 4:
+    const SceneModeTable::Entry* entry = SceneModeTable::find(state.mode);
+    if (!entry) return false;
+    switch (entry->firstStep) {
+    case SceneModeTable::FirstStep::Always:
         return true;
-    case kMainMode:
+    case SceneModeTable::FirstStep::UnlessGaugeSet:
         return state.gejiMax == 0;
-    default:
+    case SceneModeTable::FirstStep::Never:
         return false;
     }
+    return false;
 }
 
 }  // namespace
@@ -173,9 +185,9 @@ WalkKey StoryWalk::keyOfManager() const
 bool StoryWalk::stoppedAtChoice(const Step& step) const
 {
     const kSceneMgr& state = manager_.sceneMgr;
-    if (state.mode != kChatMode || step.lastFile != state.fileNo || step.lastLine != state.lineNo - 1) return false;
+    if (!showsChoices(state.mode) || step.lastFile != state.fileNo || step.lastLine != state.lineNo - 1) return false;
     const kScenarioData* data = story_.data(state.fileNo);
-    return data && data->isCommand[step.lastLine] && data->lines[step.lastLine][0] == "choices";
+    return data && data->isCommand[step.lastLine] && acts(data->lines[step.lastLine][0], ScriptCommand::Id::Choices);
 }
 
 bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::function<std::string()>& run,
@@ -200,13 +212,13 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
     }
     if (readerStep) result.stopped = trace.outcome == StepTrace::Outcome::Stops;
     const int mode = manager_.sceneMgr.mode;
-    if (trace.outcome == StepTrace::Outcome::Stops && mode != kChatMode) {
+    if (trace.outcome == StepTrace::Outcome::Stops && !showsChoices(mode)) {
         const std::vector<std::string>& tokens = story_.data(trace.lastFile)->lines[trace.lastLine];
-        if (tokens[0] == "choices")
+        if (acts(tokens[0], ScriptCommand::Id::Choices))
             addFinding(trace.lastFile, trace.lastLine, Severity::Error, "choice-off-chat",
-                       "a choice on the " + std::string(modeName(mode)) + " screen (mode " + std::to_string(mode) +
-                           "): only the devil-talk screen (mode 1) shows the choice panel, so the choice is "
-                           "skipped and reading goes on after it");
+                       "a choice on the " + modeName(mode) + " screen (mode " + std::to_string(mode) + "): only " +
+                           choiceScreens() + " shows the choice panel, so the choice is skipped and reading goes on "
+                           "after it");
     }
     text = run();
     // The interpreter cuts a step that comes back to a line it read (the reader then taps into the
@@ -345,7 +357,7 @@ void StoryWalk::expandTap(int node)
     if (result.stopped && result.modes.empty() && showsNothing(result.text) && key.mode != kRecoveryMode) {
         const kScenarioData* data = story_.data(result.lastFile);
         const std::string& stop = data ? data->lines[result.lastLine][0] : std::string();
-        const bool hold = key.mode == kMainMode && stop.compare(0, 7, "getdata") == 0;
+        const bool hold = key.mode == kMainMode && acts(stop, ScriptCommand::Id::GetData);
         if (!hold && !next.choosing)
             addFinding(result.lastFile, result.lastLine, Severity::Warning, "empty-paragraph",
                        "a tap here shows nothing: the step ends at this line without any text");

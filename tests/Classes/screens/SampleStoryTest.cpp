@@ -1,5 +1,6 @@
-// The sample story's scripts as an author would check them: every script command and every story
-// screen is used, and every mode, file, label, picture and sound a command names exists.
+// The sample story's scripts as an author would check them: every command of the script command
+// table and every story screen of the mode table is used, and every mode, file, label, picture and
+// sound a command names exists.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "allowance/MiniGameSceneLayer.h"
+#include "screens/AkumaTalkSceneLayer.h"
 #include "engine/base/FileUtils.h"
+#include "screens/StoryScreens.h"
 #include "story/CScenarioCsv.h"
+#include "story/SceneModeTable.h"
+#include "story/ScriptCommandTable.h"
 #include "story/kScenarioData.h"
 
 namespace {
@@ -23,8 +29,14 @@ protected:
         const std::string source = PROJECT_SOURCE_DIR;
         engine::FileUtils::getInstance().setSearchPaths(
             {source + "/assets/scenario", source + "/assets/pictures", source + "/assets/sounds"});
+        SceneModeTable::clear();
+        registerStoryScreens();
     }
-    void TearDown() override { engine::FileUtils::getInstance().setSearchPaths(savedPaths_); }
+    void TearDown() override
+    {
+        SceneModeTable::clear();
+        engine::FileUtils::getInstance().setSearchPaths(savedPaths_);
+    }
 
     // A copy of file n's lines; empty when it cannot be read.
     static kScenarioData script(int n)
@@ -63,7 +75,7 @@ TEST_F(SampleStory, UsesEveryCommandAndScreenAndEveryNameResolves)
             const std::vector<std::string>& tokens = data.lines[i];
             if (!data.isCommand[i]) {
                 // Devil-talk messages end in the side of their bubble.
-                if (mode == 1 && !labels.count(tokens[0]) && !tokens[0].empty()) {
+                if (mode == AkumaTalkSceneLayer::kMode && !labels.count(tokens[0]) && !tokens[0].empty()) {
                     const size_t space = tokens[0].rfind(' ');
                     ASSERT_NE(space, std::string::npos) << tokens[0];
                     const std::string side = tokens[0].substr(space + 1);
@@ -77,7 +89,7 @@ TEST_F(SampleStory, UsesEveryCommandAndScreenAndEveryNameResolves)
             if (keyword == "modechange") {
                 mode = number;
                 modes.insert(number);
-                EXPECT_TRUE(std::set<int>({0, 1, 2, 3, 4, 10}).count(number)) << "mode " << number;
+                EXPECT_NE(SceneModeTable::find(number), nullptr) << "mode " << number;
             } else if (keyword == "filechange") {
                 pending.insert(number);
             } else if (keyword == "viewchange") {
@@ -89,7 +101,8 @@ TEST_F(SampleStory, UsesEveryCommandAndScreenAndEveryNameResolves)
                 EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(tokens[1])) << tokens[1];
             } else if (keyword == "choices") {
                 ASSERT_EQ(tokens.size(), 6u) << "question, then label and title twice, no spaces inside";
-                EXPECT_EQ(mode, 1) << "only the devil-talk screen shows a choice";
+                ASSERT_NE(SceneModeTable::find(mode), nullptr);
+                EXPECT_TRUE(SceneModeTable::find(mode)->showsChoices) << "a choice on a screen without the panel";
                 for (const std::string& label : {tokens[2], tokens[4]}) {
                     bool found = false;
                     for (size_t j = i + 1; j < data.lines.size() && !found; ++j)
@@ -99,10 +112,14 @@ TEST_F(SampleStory, UsesEveryCommandAndScreenAndEveryNameResolves)
             }
         }
     }
-    EXPECT_EQ(commands,
-              (std::set<std::string>{"pause", "modechange", "setgeji", "filechange", "choices", "viewchange",
-                                     "playeffect", "endbgm", "getdata"}));
-    EXPECT_EQ(modes, (std::set<int>{0, 1, 2, 3, 4, 10}));
+    std::set<std::string> tableCommands;
+    for (const ScriptCommand& command : ScriptCommandTable::commands()) tableCommands.insert(command.keyword);
+    EXPECT_EQ(commands, tableCommands);
+    // Every screen but the recovery screen, which the main screen's button opens.
+    std::set<int> scriptModes;
+    for (int mode : SceneModeTable::modes())
+        if (mode != MiniGameSceneLayer::kMode) scriptModes.insert(mode);
+    EXPECT_EQ(modes, scriptModes);
 }
 
 }  // namespace
