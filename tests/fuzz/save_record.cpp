@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loader.load(true, true);
     }
     fuzzsupport::runFrames();
-    if (size > sizeof(kSaveData)) fuzzsupport::playMoves(data + sizeof(kSaveData), std::min(size - sizeof(kSaveData), kMoves));
+    if (size > sizeof(kSaveData))
+        fuzzsupport::playMoves(data + sizeof(kSaveData), std::min(size - sizeof(kSaveData), kMoves));
     director.reset();
     engine::AutoreleasePool::getInstance().drain();
     return 0;

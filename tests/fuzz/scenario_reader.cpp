@@ -83,8 +83,9 @@ void replaySection(SceneManagement& manager)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::quietLog();
-    // The choice panel's layout and pictures come from the sample story.
-    engine::FileUtils::getInstance().setSearchPaths({fuzzsupport::folder().path(),
+    // The choice panel is the real one's members alone (ReaderChoicesLayer.json); its font comes
+    // from the sample story.
+    engine::FileUtils::getInstance().setSearchPaths({fuzzsupport::folder().path(), READER_LAYOUTS_DIR,
                                                      std::string(PROJECT_BINARY_DIR) + "/assets",
                                                      std::string(PROJECT_SOURCE_DIR) + "/assets/pictures"});
     auto recording = std::make_unique<engine::RecordingAudioBackend>();

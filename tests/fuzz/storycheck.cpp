@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (!storycheck::StoryCheck::run(options, result, error)) return 0;
     check(!storycheck::CheckReport::text(result).empty());
-    JsonValue parsed;
-    JsonError jsonError;
-    check(JsonValue::parse(storycheck::CheckReport::json(result), parsed, jsonError));
+    tools::JsonValue parsed;
+    tools::JsonError jsonError;
+    check(tools::JsonValue::parse(storycheck::CheckReport::json(result), parsed, jsonError));
     check(!storycheck::StoryMap::dot(result).empty());
     return 0;
 }
