@@ -1,6 +1,7 @@
 #!/bin/bash
 # Set-up, build and test entry point.
-#   ./build.sh          install missing Debian packages, configure and build
+#   ./build.sh          install missing Debian packages, configure and build (and link the build's
+#                       compile_commands.json at the root for editors)
 #   ./build.sh test     the same, then run every test through CTest
 #   ./build.sh play     the same, then play the sample story in a window; the story is saved in
 #                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides);
@@ -53,6 +54,15 @@ configure() {
 configure_and_build() {
     configure
     cmake --build "$BUILD_DIR"
+    link_compile_commands
+}
+
+# Editors and clangd look for compile_commands.json at the root: link the build's there, unless
+# the root holds a file of that name that is not such a link.
+link_compile_commands() {
+    local commands=$BUILD_DIR/compile_commands.json link=$ROOT/compile_commands.json
+    [ -f "$commands" ] || return 0
+    if [ -L "$link" ] || [ ! -e "$link" ]; then ln -sfn "$commands" "$link"; fi
 }
 
 # The suites without a JVM that run under ThreadSanitizer: they own the threads of the engine (the

@@ -2,9 +2,11 @@
 # a folder of sources, one static library, dependencies stated by target links.
 
 # add_engine_module(NAME [DEPS public targets...] [PRIVATE_DEPS targets...])
-# Builds engine/NAME/*.cpp into the static library engine_NAME.
+# Builds engine/NAME/*.cpp into the static library engine_NAME. A dependency on a module of a
+# higher layer (cmake/layers.txt) stops the configuration.
 function(add_engine_module name)
     cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    check_layer_dependencies(engine/${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         # A folder whose first sources are still being written: keep the target so that
@@ -21,9 +23,11 @@ function(add_engine_module name)
 endfunction()
 
 # add_game_module(NAME [DEPS targets...] [PRIVATE_DEPS targets...])
-# Builds Classes/NAME/*.cpp into the static library game_NAME.
+# Builds Classes/NAME/*.cpp into the static library game_NAME; its dependencies are checked
+# against the layer order as for engine modules.
 function(add_game_module name)
     cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+    check_layer_dependencies(Classes/${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         # A folder whose first sources are still being written: keep the target so that

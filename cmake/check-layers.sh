@@ -1,36 +1,74 @@
 #!/bin/bash
 # The layer rule of the source tree, checked on every quoted #include: a folder may include its
-# own layer and the layers below it, never one above. Lowest first:
-#
-#   engine/base < engine/render < engine/scene = engine/runtime < engine/layout < engine/audio
-#   < engine/network < engine/platform
-#   < Classes/host < Classes/text < Classes/persistence < Classes/audio < Classes/ui
-#   < Classes/story < Classes/ads < Classes/allowance < Classes/screens < Classes/app
-#   < android < desktop
-#
-# The scene graph and its runtime are one layer: nodes run actions and timers, actions drive
-# nodes. tools/, bench/ and tests/ sit above everything and are not checked.
+# own layer and the layers below it, never one above. The order is cmake/layers.txt (the tree's
+# own when it has one, else the one beside this script); tools/, bench/ and tests/ sit above
+# everything and are not checked. Every folder the tree's own order lists must exist.
 #
 #   check-layers.sh [ROOT]          report every include that reaches upwards; exit 1 if any
 #   check-layers.sh --list [ROOT]   print each folder's included folders, then check
+#   check-layers.sh --table [ROOT]  print the layer order as the README's Markdown table
 set -uo pipefail
 
 list=false
-if [ "${1:-}" = "--list" ]; then
-    list=true
-    shift
-fi
-root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+table=false
+case "${1:-}" in
+--list) list=true; shift ;;
+--table) table=true; shift ;;
+esac
+script_dir=$(cd "$(dirname "$0")" && pwd)
+root=${1:-$(cd "$script_dir/.." && pwd)}
 cd "$root" || { echo "check-layers: cannot enter $root" >&2; exit 2; }
 
-declare -A rank=(
-    [engine/base]=0 [engine/render]=1 [engine/scene]=2 [engine/runtime]=2 [engine/layout]=3
-    [engine/audio]=4 [engine/network]=5 [engine/platform]=6
-    [Classes/host]=10 [Classes/text]=11 [Classes/persistence]=12 [Classes/audio]=13
-    [Classes/ui]=14 [Classes/story]=15 [Classes/ads]=16 [Classes/allowance]=17
-    [Classes/screens]=18 [Classes/app]=19
-    [android]=20 [desktop]=30
-)
+own_order=false
+layers_file=$script_dir/layers.txt
+if [ -f cmake/layers.txt ]; then
+    own_order=true
+    layers_file=cmake/layers.txt
+fi
+
+# rank[folder]: the line of the folder among the layers; lines[n]: the folders of layer n; marks[n].
+declare -A rank=()
+declare -a lines=() marks=()
+tops=()
+n=0
+while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%%#*}
+    read -ra words <<<"$line"
+    [ ${#words[@]} -gt 0 ] || continue
+    folders=()
+    mark=
+    for word in "${words[@]}"; do
+        case "$word" in
+        \(*\)) mark+="${mark:+, }${word:1:${#word}-2}" ;;
+        *) folders+=("$word"); rank[$word]=$n; tops+=("${word%%/*}") ;;
+        esac
+    done
+    lines[n]="${folders[*]}"
+    marks[n]=$mark
+    n=$((n + 1))
+done <"$layers_file"
+
+if $table; then
+    echo "| layer | folders | notes |"
+    echo "|---|---|---|"
+    for ((i = 0; i < n; i++)); do
+        names=$(sed -E 's/([^ ]+)/`\1`/g; s/ /, /g' <<<"${lines[i]}")
+        notes=$(sed -E 's/headers/headers only, no library/; s/desktop/not in a phone build/' <<<"${marks[i]}")
+        echo "| $((i + 1)) | $names | $notes |"
+    done
+    exit 0
+fi
+
+if $own_order; then
+    missing=0
+    for folder in "${!rank[@]}"; do
+        if [ ! -d "$folder" ]; then
+            echo "check-layers: $layers_file lists $folder, which the tree does not hold" >&2
+            missing=$((missing + 1))
+        fi
+    done
+    [ "$missing" -eq 0 ] || exit 1
+fi
 
 # The layer folder of a path inside the tree, or nothing for a path outside every layer.
 layer_of() {
@@ -77,7 +115,7 @@ while IFS= read -r file; do
             violations=$((violations + 1))
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find engine Classes android desktop -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+done < <(find $(printf '%s\n' "${tops[@]}" | sort -u) -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
 
 if $list; then
     for from in $(printf '%s\n' "${!reached[@]}" | sort); do

@@ -1,10 +1,13 @@
 #include "story/CScenarioCsv.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "story/ScriptCommandTable.h"
 #include "text/StringFunctions.h"
 
@@ -42,25 +45,109 @@ bool CScenarioCsv::getCsv(std::string text)
     if (!data) return false;
     data->lines.clear();
     data->isCommand.clear();
-    if (text.empty() && fileNo != kNoFile) text = engine::FileUtils::getInstance().getStringFromFile(fileName());
-    std::vector<std::string> pieces = getFileSplit(text, '\n');
-    if (pieces.empty()) return false;
-    // The text is no longer needed; free it before the tokens are built.
-    std::string().swap(text);
-
-    data->lines.reserve(pieces.size());
-    data->isCommand.reserve(pieces.size());
-    for (std::string& line : pieces) {
-        const ScriptCommand* command = ScriptCommandTable::classify(line);
-        if (command && command->splitsOnSpaces) {
-            data->lines.push_back(stringSplit(line, ' '));
-        } else {
-            data->lines.emplace_back();
-            data->lines.back().push_back(std::move(line));
-        }
-        data->isCommand.push_back(command != nullptr);
+    notes = ReadNotes();
+    bool fileCut = false;
+    if (text.empty() && fileNo != kNoFile) {
+        // One byte past the bound shows whether the cut falls inside a character.
+        text = engine::FileUtils::getInstance().getStringFromFile(fileName(), kFileByteBound + 1, fileCut);
+    } else {
+        fileCut = text.size() > kFileByteBound;
     }
-    return true;
+    if (fileCut) text.resize(engine::utf8CutLength(text, kFileByteBound));
+    notes.utf16Mark =
+        text.size() >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') || (text[0] == '\xfe' && text[1] == '\xff'));
+
+    // Lines are made straight from the text, each as it is cut off, so the text and the lines
+    // are the only copies held at once.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    data->lines.reserve(std::min<size_t>(std::count(p, end, '\n') + 1, kFileLineBound));
+    notes.cutByBytes = fileCut;
+    while (p < end) {
+        if (data->lines.size() == kFileLineBound) {
+            fileCut = true;
+            notes.cutByBytes = false;
+            break;
+        }
+        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lineEnd) lineEnd = end;
+        addLine(std::string(p, lineEnd));
+        p = lineEnd + 1;
+    }
+    if (fileCut && !data->lines.empty()) notes.fileCutAtLine = int(data->lines.size()) - 1;
+    std::string().swap(text);
+    data->lines.shrink_to_fit();
+    data->isCommand.shrink_to_fit();
+    logNotes();
+    return !data->lines.empty();
+}
+
+void CScenarioCsv::addLine(std::string line)
+{
+    if (line.find('\r') != std::string::npos) line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    const int index = int(data->lines.size());
+    if (line.size() > kLineByteBound) {
+        line.resize(engine::utf8CutLength(line, kLineByteBound));
+        line.shrink_to_fit();
+        if (notes.firstLongLine < 0) notes.firstLongLine = index;
+        ++notes.longLines;
+    }
+    if (notes.firstNonUtf8Line < 0 && engine::firstInvalidUtf8(line) != std::string::npos)
+        notes.firstNonUtf8Line = index;
+
+    const ScriptCommand* command = ScriptCommandTable::classify(line);
+    std::vector<std::string> tokens;
+    if (command && command->splitsOnSpaces) {
+        size_t start = 0;
+        for (;;) {
+            const size_t space = tokens.size() + 1 == kLineTokenBound ? std::string::npos : line.find(' ', start);
+            if (space == std::string::npos) {
+                // As stringSplit: a space at the end of the line adds no empty last token.
+                if (start < line.size() || tokens.empty()) tokens.emplace_back(line, start);
+                break;
+            }
+            tokens.emplace_back(line, start, space - start);
+            start = space + 1;
+        }
+    } else {
+        tokens.push_back(std::move(line));
+    }
+    data->lines.push_back(std::move(tokens));
+    data->isCommand.push_back(command != nullptr);
+}
+
+void CScenarioCsv::logNotes()
+{
+    const bool anything =
+        notes.fileCutAtLine >= 0 || notes.firstLongLine >= 0 || notes.utf16Mark || notes.firstNonUtf8Line >= 0;
+    if (!anything || fileNo == kNoFile || !reportedNotes.insert(fileNo).second) return;
+    const std::string name = fileName();
+    if (notes.fileCutAtLine >= 0) {
+        if (notes.cutByBytes) {
+            engine::log(
+                "CScenarioCsv: %s is longer than %zu bytes; it is read up to there, in line %d, and the "
+                "rest is left out",
+                name.c_str(), kFileByteBound, notes.fileCutAtLine);
+        } else {
+            engine::log("CScenarioCsv: %s has more than %zu lines; it is read up to line %d, and the rest is left out",
+                        name.c_str(), kFileLineBound, notes.fileCutAtLine);
+        }
+    }
+    if (notes.firstLongLine >= 0) {
+        engine::log(
+            "CScenarioCsv: line %d of %s is longer than %zu bytes and is cut there (%d such lines in the "
+            "file)",
+            notes.firstLongLine, name.c_str(), kLineByteBound, notes.longLines);
+    }
+    if (notes.utf16Mark) {
+        engine::log(
+            "CScenarioCsv: %s begins with a UTF-16 byte-order mark; scripts are read as UTF-8, so its text "
+            "shows garbled",
+            name.c_str());
+    } else if (notes.firstNonUtf8Line >= 0) {
+        engine::log("CScenarioCsv: %s holds bytes that are not UTF-8, first in line %d; they show as U+FFFD",
+                    name.c_str(), notes.firstNonUtf8Line);
+    }
 }
 
 std::vector<std::string> CScenarioCsv::getFileSplit(const std::string& text, char separator)

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 
 #include "host/HostBridge.h"
 #include "audio/CSound.h"
@@ -51,6 +52,26 @@ int number(const std::vector<std::string>& tokens, size_t i) { return std::atoi(
 
 void copyIntoSaveData(const kSceneMgr& state) { std::memcpy(&saveData.sceneMgr, &state, sizeof state); }
 
+// The chain of the reader's latest action (SceneManagement::SwitchChain): how many holders are
+// in it, and every line read since it began (file and line as one key) with the number of the
+// step that read it. Never destroyed, as screens may go on stepping while the process ends.
+struct SwitchChainState {
+    int depth = 0;
+    uint32_t steps = 0;
+    std::unordered_map<uint64_t, uint32_t> readBy;
+};
+
+SwitchChainState& switchChain()
+{
+    static SwitchChainState* chain = new SwitchChainState();
+    return *chain;
+}
+
+uint64_t placeKey(const kSceneMgr& state)
+{
+    return (uint64_t{static_cast<uint32_t>(state.fileNo)} << 32) | static_cast<uint32_t>(state.lineNo);
+}
+
 }  // namespace
 
 SceneManagement::SceneManagement()
@@ -72,6 +93,16 @@ SceneManagement::SceneManagement()
 }
 
 SceneManagement::~SceneManagement() { engine::log("SceneManagement Destructor"); }
+
+SceneManagement::SwitchChain::SwitchChain()
+{
+    SwitchChainState& chain = switchChain();
+    if (chain.depth++ > 0) return;
+    chain.steps = 0;
+    chain.readBy.clear();
+}
+
+SceneManagement::SwitchChain::~SwitchChain() { --switchChain().depth; }
 
 void SceneManagement::copy(SceneManagement* source, bool restore)
 {
@@ -150,6 +181,7 @@ void SceneManagement::load(bool startScreen, bool reload)
 
 void SceneManagement::setModeChange(int mode, bool restore)
 {
+    const SwitchChain chain;
     const SceneModeTable::Entry* entry = SceneModeTable::find(mode);
     if (!entry) {
         engine::log(
@@ -231,10 +263,18 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
     kSceneMgr& state = replay ? *record : sceneMgr;
     std::string result;
     stepCut = StepCut();
-    // File and line of every line this step has acted on. Within one file the cursor only
-    // grows, so only a "filechange" can bring the step back to a line; the set catches that.
-    std::unordered_set<uint64_t> visited;
-    int linesHandled = 0;
+    // Within one file the cursor only grows, so only a "filechange" can bring a step back to a
+    // line, and only a screen switch can bring a later screen's first step back to one. Normal
+    // reading keeps the lines in the chain of the reader's action, which every screen of the
+    // chain shares; a replay reads one section alone.
+    std::optional<SwitchChain> chain;
+    std::unordered_map<uint64_t, uint32_t> replayLines;
+    uint32_t stepNumber = 0;
+    if (!replay) {
+        chain.emplace();
+        stepNumber = ++switchChain().steps;
+    }
+    std::unordered_map<uint64_t, uint32_t>& readLines = replay ? replayLines : switchChain().readBy;
     // The recursive chain of the step is a loop here: each line is acted on, the cursor advanced
     // and (in normal reading) the state copied into saveData before the next line; the one
     // write of the step comes after the whole chain.
@@ -244,33 +284,45 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
             if (firstLine) return result;
             break;
         }
-        const uint64_t here =
-            (uint64_t{static_cast<uint32_t>(state.fileNo)} << 32) | static_cast<uint32_t>(state.lineNo);
-        const bool seen = !visited.insert(here).second;
-        if (seen || linesHandled == kStepLineBound) {
+        const auto [readAt, firstRead] = readLines.emplace(placeKey(state), stepNumber);
+        if (!firstRead) {
             stepCut.cut = true;
-            stepCut.reason = seen ? StepCut::Reason::LineVisitedTwice : StepCut::Reason::LineBound;
+            stepCut.reason =
+                readAt->second == stepNumber ? StepCut::Reason::LineVisitedTwice : StepCut::Reason::SwitchLoop;
             stepCut.fileNo = state.fileNo;
             stepCut.lineNo = state.lineNo;
-            if (seen) {
+            if (stepCut.reason == StepCut::Reason::LineVisitedTwice) {
                 engine::log(
                     "SceneManagement: the step comes back to line %d of scenario%d.txt "
                     "without a stopping line; it stops there as at a pause",
                     state.lineNo, state.fileNo);
             } else {
                 engine::log(
-                    "SceneManagement: the step has read %d lines without a stopping line; "
-                    "it stops at line %d of scenario%d.txt as at a pause",
-                    kStepLineBound, state.lineNo, state.fileNo);
+                    "SceneManagement: the screen switches since the reader's last tap come back to "
+                    "line %d of scenario%d.txt; this screen waits there, and the next tap reads on from it",
+                    state.lineNo, state.fileNo);
             }
             break;
         }
-        ++linesHandled;
         // Copied: "filechange" reloads the script, which frees the current lines.
         const std::vector<std::string> tokens = scenarioData->lines[state.lineNo];
         bool continues = false;
 
         if (!scenarioData->isCommand[state.lineNo]) {
+            const size_t length = tokens[0].empty() ? 1 : tokens[0].size();
+            if (!result.empty() && result.size() + length > kStepTextBound) {
+                // The paragraph is laid out whole; past this much text the step stops in front of
+                // the line as at a pause, and the next tap shows the rest.
+                stepCut.cut = true;
+                stepCut.reason = StepCut::Reason::TextBound;
+                stepCut.fileNo = state.fileNo;
+                stepCut.lineNo = state.lineNo;
+                engine::log(
+                    "SceneManagement: the step has gathered %zu bytes of text by line %d of scenario%d.txt; "
+                    "it stops there as at a pause, and the next tap reads on from it",
+                    result.size(), state.lineNo, state.fileNo);
+                break;
+            }
             result += tokens[0].empty() ? std::string("\n") : tokens[0];
             continues = true;
         } else if (const ScriptCommand* command = ScriptCommandTable::acting(tokens[0])) {

@@ -75,22 +75,44 @@ public:
     // scratch record and never touches saveData. A replay stops in front of a "modechange" or
     // "filechange" line without acting on it.
     //
-    // Every step ends: a step that comes to a line it has already visited in this step (a
-    // "filechange" chain back into a file it read) or that has handled kStepLineBound lines stops
-    // in front of that line as a pause would, logs the file and line, and reports it through
-    // lastStepCut(). The cursor is left on the line, so the next step starts there.
+    // Every step ends: a step that comes to a line already acted on since the reader's last
+    // action (a "filechange" chain back into a file it read, or the first step of a screen that
+    // a switch started coming back to a line an earlier screen of the same chain read) stops in
+    // front of that line as a pause would, logs the file and line, and reports it through
+    // lastStepCut(). The cursor is left on the line, so the next tap starts there. So does a step
+    // whose text would grow past kStepTextBound.
     std::string next(bool save, kSceneMgr* record);
     // Why and where the latest step was cut; cut is false when it ended at a line of the script.
     struct StepCut {
-        enum class Reason { None, LineVisitedTwice, LineBound };
+        enum class Reason {
+            None,
+            LineVisitedTwice,  // the step itself came back to the line
+            SwitchLoop,        // an earlier step of the same switch chain read the line
+            TextBound,         // the text of the line would take the step past kStepTextBound
+        };
         bool cut = false;
         Reason reason = Reason::None;
         int fileNo = 0;
         int lineNo = 0;
     };
     const StepCut& lastStepCut() const { return stepCut; }
-    // More lines than any real story reads between two stopping lines.
-    static constexpr int kStepLineBound = 10000;
+    // Bytes of text one step gathers at most, far past any real paragraph: the screens lay a
+    // paragraph out whole, at about a hundred bytes of memory a byte. A text line that would
+    // take the step past it (after some text) is left for the next step, as after a pause.
+    static constexpr size_t kStepTextBound = 16384;
+    // One reader action (a tap, an answer, the start-up restore, a screen's button) together with
+    // the screen switches it sets off and the first steps of the screens they start. Every
+    // manager shares it: the lines read since the chain began, so a chain of switches that comes
+    // back round is cut instead of nesting screen starts without end. Held by setModeChange and
+    // by every normal-reading step; the outermost holder starts the chain afresh. A caller that
+    // plays the first steps of new screens itself (the story checker) holds one across them.
+    class SwitchChain {
+    public:
+        SwitchChain();
+        ~SwitchChain();
+        SwitchChain(const SwitchChain&) = delete;
+        SwitchChain& operator=(const SwitchChain&) = delete;
+    };
     // Answers the open choice: closes the panel and reads on after the chosen label. When the
     // label is not found after the "choices" line, the story stays put and waitFlag is cleared so
     // the screen's buttons work again (the next step reads on after the "choices" line).

@@ -1,25 +1,33 @@
 #include "engine/base/FileUtils.h"
 
+#include <cstdint>
 #include <fstream>
 #include <sys/stat.h>
+
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {
 
-bool isRegularFile(const std::string& path)
+enum class Entry { None, File, Folder, Other };
+
+Entry entryAt(const std::string& path)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) return Entry::None;
+    return S_ISREG(info.st_mode) ? Entry::File : S_ISDIR(info.st_mode) ? Entry::Folder : Entry::Other;
 }
 
 // Sizes the buffer first and reads in one call: scenario files run to megabytes.
 template <typename Container>
-Container readWhole(const std::string& path)
+Container readWhole(const std::string& path, size_t maxBytes = SIZE_MAX, bool* cut = nullptr)
 {
     std::ifstream stream(path, std::ios::binary | std::ios::ate);
     if (!stream) return {};
     std::streamoff size = stream.tellg();
     if (size <= 0) return {};
+    if (cut) *cut = static_cast<uint64_t>(size) > maxBytes;
+    if (static_cast<uint64_t>(size) > maxBytes) size = static_cast<std::streamoff>(maxBytes);
     Container bytes(static_cast<size_t>(size), 0);
     stream.seekg(0);
     stream.read(reinterpret_cast<char*>(bytes.data()), size);
@@ -46,12 +54,23 @@ void FileUtils::addSearchPath(const std::string& folder, bool front)
 std::string FileUtils::fullPathForFilename(const std::string& name) const
 {
     if (name.empty()) return {};
-    if (name[0] == '/') return isRegularFile(name) ? name : std::string();
+    if (name[0] == '/') return entryAt(name) == Entry::File ? name : std::string();
     for (const std::string& folder : searchPaths_) {
         std::string candidate = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-        if (isRegularFile(candidate)) return candidate;
+        const Entry entry = entryAt(candidate);
+        if (entry == Entry::File) return candidate;
+        if (entry == Entry::Folder) reportFolder(candidate);
     }
     return {};
+}
+
+void FileUtils::reportFolder(const std::string& path) const
+{
+    const std::lock_guard<std::mutex> lock(reportedMutex_);
+    if (!reportedFolders_.insert(path).second) return;
+    log("FileUtils: %s is a folder, not a file; it is passed over, and the next asset folder that holds a "
+        "file of that name is used",
+        path.c_str());
 }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
@@ -60,6 +79,13 @@ std::string FileUtils::getStringFromFile(const std::string& name) const
 {
     std::string path = fullPathForFilename(name);
     return path.empty() ? std::string() : readWhole<std::string>(path);
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name, size_t maxBytes, bool& cut) const
+{
+    cut = false;
+    std::string path = fullPathForFilename(name);
+    return path.empty() ? std::string() : readWhole<std::string>(path, maxBytes, &cut);
 }
 
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const

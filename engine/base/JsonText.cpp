@@ -2,12 +2,27 @@
 
 #include <cstdio>
 
+#include "engine/base/Utf8.h"
+
 namespace engine {
 
 void appendJsonString(std::string& out, const std::string& text)
 {
     out += '"';
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // JSON is UTF-8: a byte that begins no well-formed sequence is shown as the labels
+            // show it, one U+FFFD for each such byte.
+            const size_t length = utf8SequenceLength(text, i);
+            if (length == 0) {
+                out += "\xEF\xBF\xBD";
+            } else {
+                out.append(text, i, length);
+                i += length - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";

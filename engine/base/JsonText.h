@@ -7,7 +7,8 @@
 namespace engine {
 
 // Appends `text` to `out` in double quotes, escaping quotes, backslashes and control characters;
-// bytes from 0x80 up (UTF-8) pass through unchanged.
+// well-formed UTF-8 passes through unchanged, and each byte that begins no well-formed sequence
+// becomes U+FFFD, so the result is always valid JSON.
 void appendJsonString(std::string& out, const std::string& text);
 
 // A JSON number for a float: as many digits as tell the value apart from its neighbours, so a

@@ -5,6 +5,7 @@
 
 #include <linebreak.h>
 
+#include "engine/base/Utf8.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/FontFace.h"
 #include "engine/render/GlyphAtlas.h"
@@ -32,32 +33,14 @@ void push(std::vector<char32_t>& out, char32_t c)
 void decodeUtf8(const std::string& text, std::vector<char32_t>& out)
 {
     out.clear();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t size = text.size();
-    for (size_t i = 0; i < size;) {
-        unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            push(out, lead);
-            ++i;
-            continue;
-        }
-        size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
-        char32_t value = lead & (length == 4 ? 0x07 : length == 3 ? 0x0f : 0x1f);
-        bool valid = length != 0 && lead <= 0xf4 && i + length <= size;
-        for (size_t k = 1; valid && k < length; ++k) {
-            unsigned char next = bytes[i + k];
-            if ((next & 0xc0) != 0x80) valid = false;
-            value = (value << 6) | (next & 0x3f);
-        }
-        static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (value < kSmallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)))
-            valid = false;
+    for (size_t i = 0; i < text.size();) {
+        char32_t value = 0;
+        const size_t length = utf8SequenceLength(text, i, &value);
         // The noncharacter U+FFFF is never text, and the line-break library of Debian 12 uses it
         // as its end-of-text mark: inside a text it makes the library abort the process. It
         // becomes one replacement character.
-        if (valid && value == 0xffff) value = 0xfffd;
-        push(out, valid ? value : 0xfffd);
-        i += valid ? length : 1;
+        push(out, length == 0 || value == 0xffff ? 0xfffd : value);
+        i += length == 0 ? 1 : length;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/base/JsonText.h"
@@ -12,7 +13,7 @@ namespace {
 
 const char* severityName(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
 
-std::string range(int low, int high)
+std::string range(int64_t low, int64_t high)
 {
     return low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high);
 }
@@ -34,7 +35,8 @@ std::string routes(double count)
 }
 
 struct Extremes {
-    int minTaps = INT_MAX, maxTaps = 0, minReads = INT_MAX, maxReads = 0, endings = 0;
+    int64_t minTaps = INT64_MAX, maxTaps = 0, minReads = INT64_MAX, maxReads = 0;
+    int endings = 0;
 };
 
 Extremes extremes(const WalkSummary& walk)

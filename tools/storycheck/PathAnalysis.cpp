@@ -12,9 +12,15 @@ namespace {
 
 struct Reach {
     bool reached = false;
-    int minTaps = INT_MAX, maxTaps = 0, minReads = INT_MAX, maxReads = 0;
+    int64_t minTaps = INT64_MAX, maxTaps = 0, minReads = INT64_MAX, maxReads = 0;
     double routes = 0;
 };
+
+int64_t saturatingAdd(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? (b < 0 ? INT64_MIN : INT64_MAX) : sum;
+}
 
 // One set of small integers (file numbers, modes) per node, as bits over a dense numbering of
 // the values that occur, in one flat array.
@@ -224,10 +230,10 @@ WalkSummary PathAnalysis::analyse(const StoryGraph& graph, std::vector<Finding>&
             const StoryEdge& edge = graph.edges[e];
             Reach& to = reach[edge.to];
             to.reached = true;
-            to.minTaps = std::min(to.minTaps, from.minTaps + edge.taps);
-            to.maxTaps = std::max(to.maxTaps, from.maxTaps + edge.taps);
-            to.minReads = std::min(to.minReads, from.minReads + edge.reads);
-            to.maxReads = std::max(to.maxReads, from.maxReads + edge.reads);
+            to.minTaps = std::min(to.minTaps, saturatingAdd(from.minTaps, edge.taps));
+            to.maxTaps = std::max(to.maxTaps, saturatingAdd(from.maxTaps, edge.taps));
+            to.minReads = std::min(to.minReads, saturatingAdd(from.minReads, edge.reads));
+            to.maxReads = std::max(to.maxReads, saturatingAdd(from.maxReads, edge.reads));
             to.routes += from.routes;
             files.merge(edge.to, node);
             modes.merge(edge.to, node);

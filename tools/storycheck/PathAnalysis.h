@@ -7,6 +7,7 @@
 // loop at most once.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct PathReport {
     NodeEnd end = NodeEnd::DeadEnd;  // Ending, DeadEnd, EndlessStep; None for a loop
     int fileNo = 0;
     int line = 1;  // 1-based
-    int minTaps = 0, maxTaps = 0;
-    int minReads = 0, maxReads = 0;
+    // Saturated at INT64_MAX, which no story reaches in fact.
+    int64_t minTaps = 0, maxTaps = 0;
+    int64_t minReads = 0, maxReads = 0;
     double routes = 0;  // distinct routes from the start that end here
     std::vector<int> files;
     std::vector<int> modes;

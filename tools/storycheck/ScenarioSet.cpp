@@ -10,10 +10,7 @@
 #include "storycheck/Finding.h"
 
 namespace storycheck {
-namespace {
-
-// The number of "scenarioN.txt" (N decimal without leading zeros, as the loader names them).
-bool scenarioNumber(const std::string& name, int& number)
+bool ScenarioSet::scenarioNumber(const std::string& name, int& number)
 {
     const std::string prefix = "scenario", suffix = ".txt";
     if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0
@@ -26,8 +23,6 @@ bool scenarioNumber(const std::string& name, int& number)
     number = std::atoi(digits.c_str());
     return scenarioFileName(number) == name;
 }
-
-}  // namespace
 
 std::string scenarioFileName(int fileNo) { return "scenario" + std::to_string(fileNo) + ".txt"; }
 
@@ -58,6 +53,12 @@ const kScenarioData* ScenarioSet::data(int fileNo) const
 {
     const auto found = loaders_.find(fileNo);
     return found == loaders_.end() ? nullptr : found->second->getData(false);
+}
+
+const CScenarioCsv* ScenarioSet::loader(int fileNo) const
+{
+    const auto found = loaders_.find(fileNo);
+    return found == loaders_.end() ? nullptr : found->second.get();
 }
 
 bool ScenarioSet::exists(int fileNo) { return engine::FileUtils::getInstance().isFileExist(scenarioFileName(fileNo)); }

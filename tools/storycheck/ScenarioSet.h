@@ -30,6 +30,11 @@ public:
     const kScenarioData* data(int fileNo) const;
     // As the game's loader reads it: whether a file of that number is on the search path.
     static bool exists(int fileNo);
+    // The number of "scenarioN.txt" (N decimal without leading zeros, as the loader names them).
+    static bool scenarioNumber(const std::string& name, int& number);
+    // What the game's loader noted on reading file n (bounds it cut at, encoding); null when the
+    // folder does not hold it.
+    const CScenarioCsv* loader(int fileNo) const;
 
 private:
     std::vector<int> numbers_;

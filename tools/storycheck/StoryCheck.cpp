@@ -10,6 +10,7 @@
 #include "screens/StoryScreens.h"
 #include "story/SceneModeTable.h"
 #include "storycheck/LineRules.h"
+#include "storycheck/ReadRules.h"
 #include "storycheck/ScenarioSet.h"
 #include "storycheck/ScreenAssets.h"
 #include "storycheck/StoryWalk.h"
@@ -75,6 +76,7 @@ bool StoryCheck::run(const CheckOptions& options, CheckResult& result, std::stri
     }
     result = CheckResult();
     ScreenAssets screens;
+    ReadRules::check(story, search, result.findings);
     LineRules::check(story, screens, result.findings);
     // Without a first line "modechange" the story opens on the screen of a fresh record's mode.
     const kScenarioData* first = story.data(0);
@@ -92,7 +94,9 @@ bool StoryCheck::run(const CheckOptions& options, CheckResult& result, std::stri
     StoryWalk walk(story, result.findings);
     result.graph = walk.run();
     result.walk = PathAnalysis::analyse(result.graph, result.findings);
-    PathAnalysis::unreachedLines(story, walk.reachedLines(), walk.labelLines(), result.findings);
+    // After a walk stopped at its bound, lines beyond it are not known to be unreached.
+    if (!walk.stoppedAtBound())
+        PathAnalysis::unreachedLines(story, walk.reachedLines(), walk.labelLines(), result.findings);
 
     sortOnce(result.findings);
     for (const Finding& finding : result.findings)

@@ -50,8 +50,9 @@ struct StoryEdge {
     int to = 0;
     Kind kind = Kind::Read;
     std::string title;  // a choice's button title
-    int taps = 0;
-    int reads = 0;           // reads spent filling the main screen's gauge
+    // 64-bit: one gauge target alone may ask for 2^31 taps, and a path adds many.
+    int64_t taps = 0;
+    int64_t reads = 0;       // reads spent filling the main screen's gauge
     std::vector<int> files;  // files entered on the way (filechange)
     std::vector<int> modes;  // screens switched to on the way, in order
 };

@@ -196,6 +196,8 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
     int previous = fromFile;
     std::vector<char>* marks = nullptr;
     const StepTrace::Result trace = trace_.follow(fromFile, fromLine, [&](int file, int line) {
+        // Once by the trace and once by the interpreter's step.
+        linesRead_ += 2;
         if (!marks || file != previous) {
             marks = &reached_[file];
             if (marks->empty())
@@ -221,8 +223,10 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
                            "after it");
     }
     text = run();
-    // The interpreter cuts a step that comes back to a line it read (the reader then taps into the
-    // same cut for ever) and one that reads more lines than any story has between stops.
+    // The interpreter cuts a step that comes back to a line it read itself (the reader then taps
+    // into the same cut for ever). A first step that comes back to a line an earlier screen of
+    // the same chain read stops there instead: that screen waits, and the next tap goes round
+    // again, which the path analysis reports as a loop.
     const SceneManagement::StepCut& cut = manager_.lastStepCut();
     if (cut.cut && cut.reason == SceneManagement::StepCut::Reason::LineVisitedTwice) {
         result.neverStops = true;
@@ -230,16 +234,25 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
         result.lastLine = cut.lineNo;
         return false;
     }
-    if (cut.cut)
-        addFinding(cut.fileNo, cut.lineNo, Severity::Warning, "long-step",
-                   "the step reaching this line has read " + std::to_string(SceneManagement::kStepLineBound)
-                       + " lines without a line that ends it; the game stops it here as at a pause");
+    if (cut.cut && cut.reason == SceneManagement::StepCut::Reason::TextBound) {
+        addFinding(cut.fileNo, cut.lineNo, Severity::Warning, "script-bound",
+                   "the step reaching this line has gathered more text than a paragraph holds ("
+                       + std::to_string(SceneManagement::kStepTextBound)
+                       + " bytes): the game stops it in front of this line as at a pause, and the next tap "
+                         "shows the rest");
+        // The step ended with the line before; the trace went on past it.
+        result.lastFile = cut.fileNo;
+        result.lastLine = cut.lineNo - 1;
+    }
     return true;
 }
 
 bool StoryWalk::startScreens(Step& result)
 {
-    // A screen switch inside a first step starts yet another screen: the latest one wins.
+    // A screen switch inside a first step starts yet another screen: the latest one wins. The
+    // switches and first steps belong to the chain of the action that set them off, as in the
+    // game, where each screen starts inside the switch that built it.
+    const SceneManagement::SwitchChain chain;
     while (manager_.waitFlag) {
         manager_.waitFlag = false;
         result.modes.push_back(manager_.sceneMgr.mode);
@@ -259,6 +272,7 @@ bool StoryWalk::startScreens(Step& result)
 
 bool StoryWalk::step(Step& result, const std::function<std::string()>& run, int fromFile, int fromLine)
 {
+    const SceneManagement::SwitchChain chain;
     return traced(result, fromFile, fromLine, run, result.text, true) && startScreens(result);
 }
 
@@ -296,6 +310,17 @@ StoryGraph StoryWalk::run()
 
     while (!pending_.empty()) {
         const int node = pending_.back();
+        if (graph_.nodes.size() >= kStateBound || linesRead_ >= kLineReadBound) {
+            stoppedAtBound_ = true;
+            const StoryNode& here = graph_.nodes[node];
+            addFinding(here.stopFile < 0 ? here.key.fileNo : here.stopFile,
+                       here.stopLine < 0 ? here.key.lineNo : here.stopLine, Severity::Error, "walk-bound",
+                       graph_.nodes.size() >= kStateBound ? "the checker stops walking here: the story has more than "
+                               + std::to_string(kStateBound) + " states a reader can wait in"
+                                                          : "the checker stops walking here: its walk has read "
+                               + std::to_string(kLineReadBound) + " script lines");
+            break;
+        }
         pending_.pop_back();
         expand(node);
     }
@@ -320,7 +345,7 @@ void StoryWalk::expandTap(int node)
     if (key.mode == kMainMode && key.gejiTarget > key.gejiCount) {
         // Each tap spends a read and moves the gauge by one; the tap that reaches the target
         // reads on.
-        edge.taps = edge.reads = key.gejiTarget - key.gejiCount;
+        edge.taps = edge.reads = int64_t{key.gejiTarget} - key.gejiCount;
         manager_.sceneMgr.gejiCount = key.gejiTarget;
         if (key.gejiTarget > key.gejiMax) {
             const StoryNode& here = graph_.nodes[node];
@@ -380,6 +405,9 @@ void StoryWalk::expandChoice(int node)
         manager_.choice2Label = token(tokens, 4);
         const std::string& label = button == 1 ? manager_.choice1Label : manager_.choice2Label;
         const int found = manager_.getNextPtr(label, key.lineNo);
+        // This search and the answer's own pass the lines up to the label; a line a search passes
+        // costs about a thirty-second of one a step reads.
+        linesRead_ += 2 * uint64_t((found >= 0 ? found : int(data->lines.size())) - key.lineNo + 1) / 32;
         if (found >= 0) {
             std::vector<char>& marks = labels_[key.fileNo];
             marks.resize(data->lines.size());

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,15 @@ public:
     const std::map<int, std::vector<char>>& reachedLines() const { return reached_; }
     // Lines a choice jumps to the line after (they are never processed themselves).
     const std::map<int, std::vector<char>>& labelLines() const { return labels_; }
+
+    // The walk's bounds, so that it ends on any story within a time and memory it can state:
+    // the states it keeps, and the script lines it reads (each line a step or its trace
+    // processes, and each line a choice's label search passes). A walk that reaches either
+    // stops there with a "walk-bound" finding; what it walked is still analysed.
+    static constexpr size_t kStateBound = 250000;
+    static constexpr uint64_t kLineReadBound = 100000000;
+    // The walk stopped at a bound: some paths were not followed.
+    bool stoppedAtBound() const { return stoppedAtBound_; }
 
 private:
     struct Step {
@@ -80,6 +90,8 @@ private:
     std::vector<int> pending_;
     std::map<int, std::vector<char>> reached_;
     std::map<int, std::vector<char>> labels_;
+    uint64_t linesRead_ = 0;
+    bool stoppedAtBound_ = false;
 };
 
 }  // namespace storycheck

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -248,3 +249,171 @@ TEST_F(ScenarioFiles, SingletonStartsWithoutDataAndLoadsTheChosenFile)
 }
 
 }  // namespace
+
+namespace {
+
+// `count` copies of the three-byte character あ.
+std::string kana(size_t count)
+{
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += "あ";
+    return out;
+}
+
+}  // namespace
+
+// Past each bound the file or the line is cut on a character boundary, logged once for the file
+// with the line, and noted for the checker; a file within the bounds is read whole, unnoted.
+TEST_F(ScenarioFiles, FilesAndLinesPastTheirBoundsAreCutOnACharacterBoundary)
+{
+    const size_t fileBound = CScenarioCsv::kFileByteBound, lineBound = CScenarioCsv::kLineByteBound;
+    {
+        SCOPED_TRACE("a line past its bound, the bound inside a character");
+        engine::LogCapture log;
+        CScenarioCsv loader;
+        // 8192 = 1 + 3 * 2730 + 1: the bound falls after the first byte of a character.
+        const std::string longLine = "x" + kana(2731) + "tail";
+        kScenarioData* data = load(loader, "first\n" + longLine + "\n" + longLine + "\nlast\n");
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->lines.size(), 4u);
+        EXPECT_EQ(data->lines[1][0], "x" + kana(2730));
+        EXPECT_EQ(data->lines[2][0], data->lines[1][0]);
+        EXPECT_EQ(data->lines[3][0], "last");
+        EXPECT_EQ(loader.lastReadNotes().firstLongLine, 1);
+        EXPECT_EQ(loader.lastReadNotes().longLines, 2);
+        EXPECT_EQ(loader.lastReadNotes().fileCutAtLine, -1);
+        EXPECT_EQ(log.count("line 1 of scenario1.txt is longer than 8192 bytes"), 1u)
+            << ::testing::PrintToString(log.lines());
+        loader.getData(true);
+        EXPECT_EQ(log.lines().size(), 1u) << "logged once for the file";
+    }
+    {
+        SCOPED_TRACE("a file past its bound");
+        engine::LogCapture log;
+        CScenarioCsv loader;
+        // Lines of 4095 bytes and a line feed, then one byte of a character across the bound.
+        const std::string line = "y" + kana(1364) + "z\n";
+        std::string text;
+        while (text.size() + line.size() <= fileBound) text += line;
+        const size_t whole = text.size() / line.size();
+        text += std::string(fileBound - text.size() - 1, 'w') + "あ" + "more\nand more\n";
+        kScenarioData* data = load(loader, text);
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->lines.size(), whole + 1);
+        EXPECT_EQ(data->lines[whole][0], std::string(fileBound - whole * line.size() - 1, 'w'));
+        EXPECT_EQ(loader.lastReadNotes().fileCutAtLine, int(whole));
+        EXPECT_TRUE(loader.lastReadNotes().cutByBytes);
+        EXPECT_EQ(log.count("scenario1.txt is longer than 4194304 bytes; it is read up to there, in line "
+                            + std::to_string(whole)),
+                  1u)
+            << ::testing::PrintToString(log.lines());
+    }
+    {
+        SCOPED_TRACE("a file of more lines than its bound");
+        engine::LogCapture log;
+        CScenarioCsv loader;
+        std::string text;
+        for (size_t i = 0; i < CScenarioCsv::kFileLineBound + 10; ++i) text += "pause\n";
+        kScenarioData* data = load(loader, text);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->lines.size(), CScenarioCsv::kFileLineBound);
+        EXPECT_EQ(loader.lastReadNotes().fileCutAtLine, int(CScenarioCsv::kFileLineBound) - 1);
+        EXPECT_FALSE(loader.lastReadNotes().cutByBytes);
+        EXPECT_EQ(log.count("has more than 65536 lines"), 1u) << ::testing::PrintToString(log.lines());
+    }
+    {
+        SCOPED_TRACE("the same bounds for text given to getCsv");
+        CScenarioCsv loader(2);
+        loader.getData(true);  // no file: no data to parse into
+        write(2, "a\n");
+        loader.getData(true);
+        ASSERT_TRUE(loader.getCsv(std::string(fileBound + 100, 'q')));
+        EXPECT_EQ(loader.getData(false)->lines[0][0].size(), lineBound);
+        EXPECT_EQ(loader.lastReadNotes().fileCutAtLine, 0);
+    }
+    {
+        SCOPED_TRACE("a file within the bounds");
+        engine::LogCapture log;
+        CScenarioCsv loader;
+        kScenarioData* data = load(loader, std::string(lineBound, 'k') + "\n" + kana(100) + "\n");
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->lines[0][0].size(), lineBound);
+        EXPECT_EQ(loader.lastReadNotes().firstLongLine, -1);
+        EXPECT_EQ(loader.lastReadNotes().fileCutAtLine, -1);
+        EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    }
+}
+
+// A command line of many spaces makes at most kLineTokenBound tokens, the last holding the rest
+// of the line; lines of six tokens or fewer are cut as before.
+TEST_F(ScenarioFiles, CommandLinesAreCutIntoABoundedNumberOfTokens)
+{
+    CScenarioCsv loader;
+    const std::string spaces(5000, ' ');
+    kScenarioData* data =
+        load(loader, "setgeji" + spaces + "30\nchoices 問 A はい B いいえ\nsetgeji a b c d e f g h i\n");
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->lines[0].size(), CScenarioCsv::kLineTokenBound);
+    EXPECT_EQ(data->lines[0][0], "setgeji");
+    EXPECT_EQ(data->lines[0][1], "");
+    EXPECT_EQ(data->lines[0].back(), std::string(5000 - 7, ' ') + "30");
+    EXPECT_EQ(data->lines[1], (Tokens{"choices", "問", "A", "はい", "B", "いいえ"}));
+    EXPECT_EQ(data->lines[2], (Tokens{"setgeji", "a", "b", "c", "d", "e", "f", "g h i"}));
+}
+
+// A UTF-16 file and a file with Shift-JIS bytes are read byte for byte as before, and each is
+// logged once with its name (and the first line that is not UTF-8).
+TEST_F(ScenarioFiles, TextThatIsNotUtf8IsReadAsItStandsAndLoggedOnce)
+{
+    engine::LogCapture log;
+    CScenarioCsv loader;
+    const std::string utf16(
+        "\xff\xfe"
+        "a\0\n\0",
+        6);
+    kScenarioData* data = load(loader, utf16);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->lines[0][0],
+              std::string("\xff\xfe"
+                          "a\0",
+                          4));
+    EXPECT_TRUE(loader.lastReadNotes().utf16Mark);
+    EXPECT_EQ(loader.lastReadNotes().firstNonUtf8Line, 0);
+    loader.getData(true);
+    EXPECT_EQ(log.count("scenario1.txt begins with a UTF-16 byte-order mark"), 1u)
+        << ::testing::PrintToString(log.lines());
+
+    write(3, "あいう\n\x82\xa0\x82\xa2\npause\n");
+    loader.setFileNo(3);
+    data = loader.getData(true);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->lines[1][0], "\x82\xa0\x82\xa2");
+    EXPECT_FALSE(loader.lastReadNotes().utf16Mark);
+    EXPECT_EQ(loader.lastReadNotes().firstNonUtf8Line, 1);
+    loader.getData(true);
+    EXPECT_EQ(log.count("scenario3.txt holds bytes that are not UTF-8, first in line 1"), 1u)
+        << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(log.lines().size(), 2u) << ::testing::PrintToString(log.lines());
+}
+
+// A folder of a script's name in the first asset folder is passed over, with a log line, and the
+// next folder's file of that name is read.
+TEST_F(ScenarioFiles, AFolderOfAScriptsNameIsLoggedAndPassedOver)
+{
+    char pattern[] = "/tmp/story-scenario-behind-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string behind = pattern;
+    std::ofstream(behind + "/scenario5.txt") << "behind\n";
+    const std::vector<std::string> paths = engine::FileUtils::getInstance().getSearchPaths();
+    const std::string shadow = paths[0] + "/scenario5.txt";
+    ASSERT_EQ(mkdir(shadow.c_str(), 0700), 0);
+    engine::FileUtils::getInstance().setSearchPaths({paths[0], behind});
+    engine::LogCapture log;
+    CScenarioCsv loader(5);
+    kScenarioData* data = loader.getData(true);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->lines[0][0], "behind");
+    loader.getData(true);
+    EXPECT_EQ(log.count(shadow + " is a folder, not a file"), 1u) << ::testing::PrintToString(log.lines());
+    std::system(("rm -rf '" + behind + "'").c_str());
+}

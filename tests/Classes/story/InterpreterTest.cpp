@@ -198,20 +198,37 @@ TEST_F(Interpreter, StepsThatWouldNeverStopAreCutWhereTheyComeBack)
     EXPECT_FALSE(manager.lastStepCut().cut);
 }
 
-TEST_F(Interpreter, StepsEndAfterTheLineBound)
+// A paragraph past the step's text bound is shown in parts: the step stops in front of the line
+// that would take it past, logs the place, and the next step goes on from that line.
+TEST_F(Interpreter, AStepStopsInFrontOfTheLineThatTakesItPastItsTextBound)
 {
-    const int bound = SceneManagement::kStepLineBound;
+    const size_t third = SceneManagement::kStepTextBound / 3 + 1;
+    const std::string a(third, 'a'), b(third, 'b'), c(third, 'c');
     SceneManagement manager;
-    useScenario(manager, 1, Lines(bound + 5, "x"));
+    useScenario(manager, 1, {a, b, c, "pause", "d"});
+    takeSaves();
     engine::LogCapture log;
-    EXPECT_EQ(manager.next(true, nullptr), std::string(bound, 'x'));
-    EXPECT_TRUE(manager.lastStepCut().cut);
-    EXPECT_EQ(manager.lastStepCut().reason, SceneManagement::StepCut::Reason::LineBound);
-    EXPECT_EQ(manager.lastStepCut().lineNo, bound);
-    EXPECT_EQ(manager.sceneMgr.lineNo, bound);
-    EXPECT_TRUE(log.contains("stops at line " + std::to_string(bound) + " of scenario1.txt"));
-    EXPECT_EQ(manager.next(true, nullptr), "xxxxx");
+    EXPECT_EQ(manager.next(true, nullptr), a + b);
+    EXPECT_EQ(manager.lastStepCut().reason, SceneManagement::StepCut::Reason::TextBound);
+    EXPECT_EQ(manager.sceneMgr.lineNo, 2);
+    EXPECT_TRUE(log.contains("by line 2 of scenario1.txt")) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(takeSaves().size(), 1u) << "saved as at a pause";
+    EXPECT_EQ(manager.next(true, nullptr), c);
     EXPECT_FALSE(manager.lastStepCut().cut);
+}
+
+// Every step ends by the revisit rule, so a long run of lines that do not stop is read whole:
+// twenty thousand gauge lines before the paragraph still show it.
+TEST_F(Interpreter, AStepReadsEveryLineUpToItsStopHoweverMany)
+{
+    Lines lines(20004, "setgeji 0");
+    lines.push_back("段落");
+    lines.push_back("pause");
+    SceneManagement manager;
+    useScenario(manager, 1, lines);
+    EXPECT_EQ(manager.next(true, nullptr), "段落");
+    EXPECT_FALSE(manager.lastStepCut().cut);
+    EXPECT_EQ(manager.sceneMgr.lineNo, 20006);
 }
 
 TEST_F(Interpreter, ReplayWorksOnTheScratchRecordOnly)

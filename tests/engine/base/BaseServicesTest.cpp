@@ -124,7 +124,7 @@ TEST(EngineThreadQueue, WorkPostedWhileRunningWaitsForTheNextStep)
 
 namespace {
 
-TEST(JsonText, EscapesWhatJsonRequiresAndKeepsUtf8)
+TEST(JsonText, EscapesWhatJsonRequiresKeepsUtf8AndReplacesWhatIsNot)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"", "\"\""},
@@ -134,6 +134,15 @@ TEST(JsonText, EscapesWhatJsonRequiresAndKeepsUtf8)
         {"line\nfeed\r\ttab", "\"line\\nfeed\\r\\ttab\""},
         {std::string("\b\f\x01\x1f", 4), "\"\\b\\f\\u0001\\u001f\""},
         {"あと75分0秒", "\"あと75分0秒\""},
+        // Bytes that begin no UTF-8 sequence (Shift-JIS, a cut sequence, an overlong one, a
+        // surrogate) become one U+FFFD each, as the labels show them.
+        {"\x82\xa0x", "\"\xEF\xBF\xBD\xEF\xBF\xBDx\""},
+        {"\xe3\x81", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xc0\xaf"
+         "a\xed\xa0\x80",
+         "\"\xEF\xBF\xBD\xEF\xBF\xBD"
+         "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xf4\x8f\xbf\xbf\xf4\x90\x80\x80", "\"\xf4\x8f\xbf\xbf\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
     };
     for (const auto& [text, expected] : cases) {
         std::string out = "[";

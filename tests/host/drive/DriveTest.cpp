@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Utf8.h"
 #include "engine/render/Image.h"
 #include "host/drive/DriveTestSupport.h"
 #include "support/LocalHttpServer.h"
@@ -174,6 +175,13 @@ TEST(Drive, SizeOptionRendersIntoThatManyPixelsWithTheSameLayout)
 }
 
 // The number of objects in a JSON array of objects (the pane).
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 size_t countObjects(const std::string& array)
 {
     size_t count = 0;
@@ -294,6 +302,42 @@ TEST_F(DriveStory, ASwitchInTheFirstStepOfANewScreenWinsOverTheSwitchThatOpenedI
         EXPECT_EQ(field(tapped, "screen"), "\"FuriSceneLayer\"") << tapped;
         EXPECT_TRUE(contains(field(tapped, "pane"), "フリの二つめ。")) << tapped;
     }
+}
+
+// Screen switches that come back round without a tap (the first step of each new main screen
+// changes the file back to the switch): the chain is cut where it comes back, one log line names
+// the place, the reader waits on the main screen, and every tap goes round once more.
+TEST_F(DriveStory, ScreenSwitchesThatComeBackRoundWaitOnAScreenUntilTheNextTap)
+{
+    writeScenario("modechange 2\nfilechange 0\n");
+    const DriveRun run =
+        drive("wait 1\ndump\ntap btnNextClick\nwait 1\ndump\ntap btnNextClick\nwait 1\ndump\n", options("1000000"));
+    ASSERT_EQ(run.status, 0) << run.errors.substr(run.errors.size() > 2000 ? run.errors.size() - 2000 : 0);
+    ASSERT_EQ(run.lines.size(), 3u) << run.errors;
+    for (const std::string& shown : run.lines) {
+        EXPECT_EQ(field(shown, "screen"), "\"GameSceneLayer\"") << shown;
+        EXPECT_EQ(field(shown, "waitFlag"), "false") << shown;
+        EXPECT_EQ(field(field(shown, "state"), "lineNo"), "1") << shown;
+        EXPECT_EQ(field(field(shown, "save"), "lineNo"), "1") << shown;
+    }
+    EXPECT_EQ(countOf(run.errors, "come back to line 1 of scenario0.txt"), 3u)
+        << "one line at the start and one for each tap\n"
+        << run.errors;
+}
+
+// A script with Shift-JIS bytes: the pane shows them as U+FFFD, as the labels do, the dump stays
+// valid UTF-8 JSON, and the file is logged once with its name and the line.
+TEST_F(DriveStory, TextThatIsNotUtf8IsDumpedAsTheLabelsShowItAndLoggedOnce)
+{
+    writeScenario("modechange 4\nはじめ\npause\n\x82\xa0\x82\xa2\\\"end\npause\n");
+    const DriveRun run = drive("wait 1\ndump\ntap btnNextClick\nwait 1\ndump\n", options("1000000"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 2u) << run.errors;
+    const std::string& shown = run.lines[1];
+    EXPECT_EQ(engine::firstInvalidUtf8(shown), std::string::npos) << shown;
+    EXPECT_TRUE(contains(field(shown, "pane"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\\\\\\\"end\""))
+        << shown;
+    EXPECT_EQ(countOf(run.errors, "scenario0.txt holds bytes that are not UTF-8, first in line 3"), 1u) << run.errors;
 }
 
 // A long chat whose first overflow is a tall bubble: dragged all the way down, the chat shows its

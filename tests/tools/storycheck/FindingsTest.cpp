@@ -2,6 +2,9 @@
 // others, so a rule that fires where it should not fails too.
 #include "StoryCheckTestSupport.h"
 
+#include <sys/stat.h>
+
+#include "story/CScenarioCsv.h"
 #include "storycheck/LineRules.h"
 
 using storychecktest::Story;
@@ -68,6 +71,30 @@ const std::vector<Case>& cases()
         {"a loop that cannot be left",
          {{0, {"modechange 4", "あ", "pause", "filechange 1"}}, {1, {"い", "pause", "filechange 0"}}},
          {"scenario0.txt:4 endless-loop"}},
+        {"screen switches that come back round without a tap",
+         {{0, {"modechange 2", "filechange 0"}}},
+         {"scenario0.txt:2 endless-loop"}},
+        {"the same through a mode outside the table",
+         {{0, {"modechange -2147483648", "filechange 0"}}},
+         {"scenario0.txt:1 unknown-mode", "scenario0.txt:2 endless-loop"}},
+        {"a line past the game's bound, cut there",
+         {{0, {"modechange 4", std::string(9000, 'a'), "pause", std::string(8193, 'b'), "pause", "modechange 10"}}},
+         {"scenario0.txt:2 script-bound"}},
+        {"a paragraph past the step's text bound",
+         {{0,
+           {"modechange 4", std::string(8000, 'a'), std::string(8000, 'b'), std::string(8000, 'c'), "pause",
+            "modechange 10"}}},
+         {"scenario0.txt:4 script-bound"}},
+        {"a line in another encoding",
+         {{0, {"modechange 4", "あ", "\x82\xa0\x82\xa2", "pause", "modechange 10"}}},
+         {"scenario0.txt:3 encoding"}},
+        {"a file saved as UTF-16",
+         {{0,
+           {std::string("\xff\xfe"
+                        "m\0o\0",
+                        6),
+            "pause", "modechange 10"}}},
+         {"scenario0.txt:1 encoding"}},
         {"a step that never stops",
          {{0,
            {"modechange 1", "あ left", "choices 質問 A はい B いいえ", "A", "filechange 1", "B", "い left", "pause",
@@ -87,6 +114,54 @@ TEST(StoryCheckRules, EachMistakeIsFoundAtItsLine)
         const storycheck::CheckResult result = storychecktest::check(c.story);
         EXPECT_EQ(storychecktest::places(result), c.expected) << c.name;
     }
+}
+
+// A file past the game's byte bound is reported at the line the game stops reading in.
+TEST(StoryCheckRules, AFilePastItsBoundIsReportedWhereTheGameStopsReadingIt)
+{
+    std::vector<std::string> lines = {"modechange 4"};
+    const std::string text(8000, 't');
+    size_t bytes = lines[0].size() + 1;
+    int lastRead = -1;  // 0-based: the line the bound falls in
+    while (lastRead < 0) {
+        for (const std::string& line : {text, std::string("pause")}) {
+            lines.push_back(line);
+            bytes += line.size() + 1;
+            if (lastRead < 0 && bytes > CScenarioCsv::kFileByteBound) lastRead = int(lines.size()) - 1;
+        }
+    }
+    lines.push_back("modechange 10");
+    const storycheck::CheckResult result = storychecktest::check({{0, lines}});
+    const std::set<std::string> expected = {"scenario0.txt:" + std::to_string(lastRead + 1) + " script-bound",
+                                            "scenario0.txt:" + std::to_string(lastRead + 1) + " dead-end"};
+    EXPECT_EQ(storychecktest::places(result), expected);
+}
+
+// A folder named as a script or a picture is reported; the game passes over it.
+TEST(StoryCheckRules, AFolderTakingAnAssetsNameIsReported)
+{
+    testsupport::TemporaryFolder folder("storycheck-folder");
+    storychecktest::writeStory(folder, {{1, {"modechange 4", "あ", "pause", "modechange 10"}}});
+    ASSERT_EQ(mkdir(folder.file("scenario0.txt").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(folder.file("playview001.png").c_str(), 0700), 0);
+    storycheck::CheckOptions options;
+    options.scenarioFolder = folder.path();
+    options.assetFolders = storychecktest::sampleAssetFolders();
+    storycheck::CheckResult result;
+    std::string error;
+    ASSERT_TRUE(storycheck::StoryCheck::run(options, result, error)) << error;
+    std::vector<std::string> folders;
+    for (const storycheck::Finding& f : result.findings)
+        if (f.rule == "asset-folder") folders.push_back(storycheck::scenarioFileName(f.fileNo) + ": " + f.message);
+    EXPECT_EQ(folders,
+              (std::vector<std::string>{
+                  "scenario0.txt: " + folder.file("playview001.png")
+                      + " is a folder: the game passes over it and reads playview001.png from the next "
+                        "asset folder that holds such a file",
+                  "scenario0.txt: " + folder.file("scenario0.txt")
+                      + " is a folder: the game passes over it and reads scenario0.txt from the next asset "
+                        "folder that holds such a file"}));
+    EXPECT_TRUE(storychecktest::places(result).count("scenario0.txt:1 missing-file"));
 }
 
 // Mistakes put together are all found: none hides another, and the walk goes on past a step that

@@ -2,6 +2,9 @@
 // latest screen switch inside a new screen's first step being the one that counts.
 #include "StoryCheckTestSupport.h"
 
+#include "storycheck/CheckReport.h"
+#include "storycheck/StoryWalk.h"
+
 using storychecktest::Story;
 
 namespace {
@@ -78,4 +81,43 @@ TEST(StoryCheckWalk, TheLatestSwitchInAFirstStepWins)
     EXPECT_EQ(path.minReads, 2);
     EXPECT_EQ(path.minTaps, 2 + 1);
     EXPECT_EQ(path.modes, (std::vector<int>{2, 10}));
+}
+
+// A gauge target at the top of the 32-bit range: the taps to it and the taps around it add up past
+// that range, and the path reports them whole.
+TEST(StoryCheckWalk, TapsAndReadsAddUpPastThirtyTwoBits)
+{
+    const storycheck::CheckResult result =
+        storychecktest::check({{0, {"getdata 2147483647", "modechange 2", "pause", "getdata 5"}}});
+    ASSERT_EQ(result.walk.paths.size(), 1u);
+    const storycheck::PathReport& path = result.walk.paths[0];
+    EXPECT_EQ(path.end, storycheck::NodeEnd::DeadEnd);
+    // A tap to the target, a tap into the main screen, one tap a gauge point.
+    EXPECT_EQ(path.minTaps, 1 + 1 + int64_t{2147483647});
+    EXPECT_EQ(path.maxTaps, path.minTaps);
+    EXPECT_EQ(path.maxReads, int64_t{2147483647});
+    EXPECT_NE(storycheck::CheckReport::text(result).find("taps 2147483649, reads 2147483647"), std::string::npos)
+        << storycheck::CheckReport::text(result);
+}
+
+// A story of more states than the walk keeps: it stops at its bound with a finding there, and
+// reports no line as unreached, since it did not walk them all.
+TEST(StoryCheckWalk, AWalkPastItsStateBoundStopsThereWithAFinding)
+{
+    storychecktest::Story story;
+    const size_t perFile = 30000;
+    const size_t files = storycheck::StoryWalk::kStateBound / perFile + 1;
+    for (size_t f = 0; f < files; ++f) {
+        std::vector<std::string>& lines = story[int(f)];
+        if (f == 0) lines.push_back("modechange 4");
+        for (size_t i = 0; i < perFile; ++i) {
+            lines.push_back("あ");
+            lines.push_back("pause");
+        }
+        lines.push_back(f + 1 < files ? "filechange " + std::to_string(f + 1) : "modechange 10");
+    }
+    const storycheck::CheckResult result = storychecktest::check(story);
+    ASSERT_EQ(result.findings.size(), 1u);
+    EXPECT_EQ(result.findings[0].rule, "walk-bound");
+    EXPECT_EQ(result.walk.states, storycheck::StoryWalk::kStateBound);
 }
