@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -307,6 +308,27 @@ TEST_F(HttpClientTest, AWorkerLetGoJustBeforeExitHasEndedBeforeTheLibrariesClean
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The process exits while the worker is still loading libcurl and initialising its TLS library:
+// the exit neither crashes in the worker nor hangs. The moment is a race, so a few processes try.
+TEST_F(HttpClientTest, ExitWhileTheWorkerLoadsLibcurlEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    server_.route("/ok", 200, "hello");
+    for (int attempt = 0; attempt < 8; ++attempt)
+        EXPECT_EXIT(
+            {
+                Received ignored;
+                get(server_.url("/ok"), ignored);
+                // Mapped: the worker is inside its load or the initialisation after it. Looked for
+                // without a pause, so that the exit comes as soon as can be.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!testsupport::isLibraryLoaded("libcrypto"))
+                    if (std::chrono::steady_clock::now() > giveUp) std::_Exit(4);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
