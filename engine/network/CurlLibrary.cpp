@@ -18,7 +18,8 @@ constexpr uint64_t kOpensslNoAtExit = 0x00080000;
 const CurlLibrary* CurlLibrary::get(std::string& error)
 {
     static CurlLibrary library;
-    static std::string loadError;
+    // Never destroyed: a worker may still read it while the process exits.
+    static std::string& loadError = *new std::string();
     static std::once_flag once;
     static bool loaded = false;
     std::call_once(once, [] { loaded = library.load(loadError); });

@@ -77,15 +77,12 @@ bool restrictProtocols(const CurlLibrary& lib, CURL* curl)
 #endif
 }
 
-void joinWorkersAtExitOnce();
-
 Outcome perform(const Job& job, const std::atomic<bool>& stopping)
 {
     Outcome outcome;
     // The first request loads libcurl, here on the worker thread.
     const CurlLibrary* lib = CurlLibrary::get(outcome.errorText);
     if (!lib) return outcome;
-    joinWorkersAtExitOnce();
     CURL* curl = lib->easyInit();
     if (!curl) {
         outcome.errorText = "could not create a curl handle";
@@ -254,16 +251,6 @@ private:
     std::list<Worker> workers_;
 };
 
-// libcurl's TLS library registers its exit clean-up when libcurl is initialised; that clean-up
-// drops the per-thread state of every thread that ends after it, so a worker still ending then
-// (one whose client shut down just before exit) would leave its state behind. A hook registered
-// after that clean-up runs before it: it stops the workers and joins them first.
-void joinWorkersAtExitOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { std::atexit([] { WorkerThreads::get().stopAll(HttpClient::kExitWait); }); });
-}
-
 void workerLoop(std::shared_ptr<HttpClient::Shared> shared)
 {
     for (;;) {
@@ -308,15 +295,12 @@ HttpClient::HttpClient() : shared_(std::make_shared<Shared>())
 {
     shared_->client = this;
     // The queue is created before the exit hook is registered, so the hook runs before the queue is
-    // destroyed: a worker still transferring at exit never posts into a destroyed queue.
+    // destroyed: a worker still transferring at exit never posts into a destroyed queue. The hook
+    // stops every worker and joins it, so none is still inside libcurl or its libraries while the
+    // process tears down what they use.
     EngineThreadQueue::getInstance();
-    static const bool exitHookSet = std::atexit([] {
-                                        if (instance) {
-                                            std::lock_guard<std::mutex> lock(instance->shared_->mutex);
-                                            instance->shared_->stopping.store(true);
-                                        }
-                                    })
-        == 0;
+    WorkerThreads::get();
+    static const bool exitHookSet = std::atexit([] { WorkerThreads::get().stopAll(kExitWait); }) == 0;
     (void)exitHookSet;
 }
 

@@ -8,9 +8,8 @@
 //
 // destroyInstance never waits for a transfer in flight: it drops every request not yet completed
 // without calling back, tells the worker to abort and lets it finish on its own. At process exit
-// every worker still running is told to stop and joined (for at most kExitWait) before the TLS
-// library's own exit clean-up runs: a worker that ended after that clean-up would leave its
-// per-thread state behind, never freed.
+// every worker still running is told to stop and joined (for at most kExitWait), so none is left
+// inside libcurl or its TLS library while the process tears down.
 #pragma once
 
 #include <cstddef>

@@ -277,10 +277,10 @@ TEST_F(HttpClientTest, ShutdownWithATransferInFlightReturnsAndNeverDelivers)
 }
 
 // The process exits right after its client let go of a worker in the middle of a transfer. Every
-// worker has ended, its thread-exit clean-up included, before exit hooks registered ahead of
-// libcurl's initialisation run: the TLS library's own clean-up is such a hook, and a worker that
-// ended after it would leave its per-thread state behind (a leak LeakSanitizer reported at random).
-TEST_F(HttpClientTest, AWorkerLetGoJustBeforeExitHasEndedBeforeTheLibrariesCleanUp)
+// worker has ended, its thread-exit clean-up included, before exit hooks registered ahead of the
+// client run: a worker still ending then raced the process's teardown (LeakSanitizer reported the
+// worker's OpenSSL error state, freed by that clean-up, at random).
+TEST_F(HttpClientTest, AWorkerLetGoJustBeforeExitHasEndedBeforeEarlierExitHooksRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     server_.route("/ok", 200, "hello");
@@ -289,7 +289,7 @@ TEST_F(HttpClientTest, AWorkerLetGoJustBeforeExitHasEndedBeforeTheLibrariesClean
     EXPECT_EXIT(
         {
             static std::atomic<bool> workerEnded{false};
-            // Registered before libcurl is loaded, so it runs after libcurl's and OpenSSL's hooks.
+            // Registered before the client exists, so it runs after the client's exit hook.
             std::atexit([] { std::_Exit(workerEnded.load() ? 0 : 3); });
             struct EndMarker {
                 ~EndMarker() { workerEnded.store(true); }
