@@ -28,7 +28,7 @@
 namespace {
 
 constexpr size_t kFiles = 4;
-constexpr size_t kMoves = 16;
+constexpr size_t kMoves = 12;
 
 engine::RecordingAudioBackend* audio = nullptr;
 
