@@ -5,7 +5,9 @@
 #   ./build.sh test     the same, then run every test through CTest
 #   ./build.sh play     the same, then play the sample story in a window; the story is saved in
 #                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides);
-#                       `./build.sh play --size WxH` opens the window at W x H screen units
+#                       `--assets DIR` plays the story of DIR (saved in storyreader/stories/NAME-HASH),
+#                       `--fresh` starts it from a fresh record, `--at scenario1.txt:40` at a line,
+#                       `--size WxH` opens the window at W x H screen units
 #   ./build.sh sanitize with clang: every test, and a short run of each fuzz target, in a build
 #                       with AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR-asan), then
 #                       the suites without a JVM under ThreadSanitizer (BUILD_DIR-tsan)
@@ -84,11 +86,49 @@ sanitize() {
     ctest --test-dir "$tsan_dir" --output-on-failure -j "$(nproc)" -R "$TSAN_TESTS"
 }
 
-# The desktop host with the built library in a window. The save folder is the player's own, so the
-# story resumes where it was left when the game is opened again.
+# The desktop host with the built library in a window. Each story keeps its progress in a save
+# folder of its own (tools/story-launch.sh), so it resumes where it was left when the game is
+# opened again; --fresh starts it from a fresh record, --at FILE:LINE at a line.
 play() {
-    local save_dir=${STORY_SAVE_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/storyreader}
-    mkdir -p "$save_dir"
+    source "$ROOT/tools/story-launch.sh"
+    local args=() fresh=0 at=""
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            --fresh)
+                fresh=1
+                shift
+                ;;
+            --at)
+                if [ $# -lt 2 ]; then
+                    echo "build.sh: --at needs a place such as scenario1.txt:40" >&2
+                    exit 2
+                fi
+                at=$2
+                shift 2
+                ;;
+            *)
+                args+=("$1")
+                shift
+                ;;
+        esac
+    done
+    local story save_dir
+    story=$(story_folder "${args[@]}")
+    save_dir=${STORY_SAVE_DIR:-$(story_save_dir "$story")}
+    if [ -n "$at" ]; then
+        # A start at a line keeps its progress apart: the story's own stays as it was.
+        PLAY_AT_SAVE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/story-at-XXXXXX")
+        trap 'rm -rf "$PLAY_AT_SAVE_DIR"' EXIT
+        save_dir=$PLAY_AT_SAVE_DIR
+        local status=0
+        story_start_at "$BUILD_DIR" "$at" "$save_dir" "${args[@]}" || status=$?
+        [ $status -eq 0 ] || exit $status
+        echo "build.sh: starting at $at; progress from there is not kept" >&2
+    else
+        mkdir -p "$save_dir"
+        [ $fresh -eq 0 ] || story_fresh_start "$save_dir"
+        echo "build.sh: this story's progress is kept in $save_dir" >&2
+    fi
     local java=java
     if [ -n "${JAVA_HOME:-}" ] && [ -x "$JAVA_HOME/bin/java" ]; then java=$JAVA_HOME/bin/java; fi
     # The host's JVM options come from the build (a class archive, a small heap, the serial collector).
@@ -100,7 +140,7 @@ play() {
     # rest of the process (the save flushed right after the first frame took 3-5 ms, not 0.6).
     LP_NUM_THREADS=${LP_NUM_THREADS:-2} \
         "$java" "${options[@]}" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
-        --save-dir "$save_dir" "$@"
+        --save-dir "$save_dir" "${args[@]}"
 }
 
 # One fuzz run for a while: a target, or another run of one with options of its own (every run is

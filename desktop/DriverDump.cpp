@@ -44,7 +44,7 @@ std::string words(const kSceneMgr& record)
 {
     const struct {
         const char* name;
-        int32_t value;
+        int64_t value;
     } fields[] = {
         {"fileNo", record.fileNo},
         {"lineNo", record.lineNo},
@@ -55,10 +55,10 @@ std::string words(const kSceneMgr& record)
         {"gejiCount", record.gejiCount},
         {"gejiTarget", record.gejiTarget},
         {"stockCount", record.stockCount},
-        {"healStamp", record.healStamp},
+        {"healStamp", stampSeconds(record.healStamp)},
         {"healSeconds", record.healSeconds},
-        {"tweetTime", record.tweetTime},
-        {"bonusEndTime", record.bonusEndTime},
+        {"tweetTime", stampSeconds(record.tweetTime)},
+        {"bonusEndTime", stampSeconds(record.bonusEndTime)},
         {"reserved", record.reserved},
     };
     std::string text;

@@ -248,8 +248,8 @@ void CMyKoukoku::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespons
 void CMyKoukoku::getCsvData(engine::HttpResponse* response)
 {
     std::vector<char>* body = response->getResponseData();
-    // A last line without its line feed is still a line.
-    if (!body->empty() && body->back() != '\n') body->push_back('\n');
+    // Text after the last line feed is not a line: a list cut off in transfer must not show half
+    // a record (a click address or a picture name cut short).
     char* cursor = body->data();
     char* end = cursor + body->size();
 

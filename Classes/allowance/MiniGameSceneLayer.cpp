@@ -54,7 +54,7 @@ constexpr const char* kFullRecoveryText = "全回復しました！";
 constexpr const char* kFailedText = "動画の読み込みに失敗しました";
 constexpr const char* kResultCaption = "OK";
 
-int32_t now() { return static_cast<int32_t>(engine::WallClock::now()); }
+int64_t now() { return static_cast<int64_t>(engine::WallClock::now()); }
 
 // A sum of heal times kept inside the 32-bit field (a stamp from a far-off clock must not wrap).
 int32_t clampedSum(int64_t value)
@@ -179,10 +179,10 @@ void MiniGameSceneLayer::initView()
 
 void MiniGameSceneLayer::update(float)
 {
-    const int32_t second = now();
-    if (second == sceneMgr.healStamp) return;
-    const int64_t delta = int64_t{second} - sceneMgr.healStamp;
-    sceneMgr.healStamp = second;
+    const int64_t second = now();
+    if (second == stampSeconds(sceneMgr.healStamp)) return;
+    const int64_t delta = second - stampSeconds(sceneMgr.healStamp);
+    sceneMgr.healStamp = stampWord(second);
     sceneMgr.healSeconds = clampedSum(sceneMgr.healSeconds + delta);
     const int32_t notes = sceneMgr.healSeconds / kHealSecondsPerNote;
     if (static_cast<int64_t>(noteButtons.size()) < notes) addBook(nextNoteTag());
@@ -359,13 +359,13 @@ void MiniGameSceneLayer::dougaOkWork()
     if (autoDouga) {
         autoDouga = false;
         // A bonus time that ends this very second still runs.
-        const bool bonusRunning = sceneMgr.bonusEndTime >= now();
+        const bool bonusRunning = stampSeconds(sceneMgr.bonusEndTime) >= now();
         openMessageWindow(bonusRunning ? kExtraReadsText : kBonusText);
         if (bonusRunning) {
             sceneMgr.stockCount = addSaturated(sceneMgr.stockCount, kExtraReads);
             setCount();
         } else {
-            sceneMgr.bonusEndTime = now() + kBonusSeconds;
+            sceneMgr.bonusEndTime = stampWord(now() + kBonusSeconds);
         }
         if (btnCancel) CSpriteCommon::setButtonString(btnCancel, kResultCaption);
         saveState();

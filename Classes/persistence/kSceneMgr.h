@@ -23,6 +23,14 @@ struct kSceneMgr {
 
 static_assert(sizeof(kSceneMgr) == 56, "kSceneMgr is fourteen 32-bit words");
 
+// The three time stamps of the record (healStamp, tweetTime, bonusEndTime) are whole seconds
+// since the epoch, read as unsigned 32-bit numbers: a signed word would wrap on 2038-01-19 at
+// 03:14:08 UTC, an unsigned one lasts until 2106. Every stamp written before 2038 has the same
+// bytes and the same meaning either way.
+inline int64_t stampSeconds(int32_t word) { return int64_t{static_cast<uint32_t>(word)}; }
+// The word that holds `seconds` (a clock second between 1970 and 2106).
+inline int32_t stampWord(int64_t seconds) { return static_cast<int32_t>(static_cast<uint32_t>(seconds)); }
+
 // value + amount, held at the limits of 32 bits. The counters (gauge, stock) start from whatever
 // record the host hands over, so a sum must stop at the limit instead of wrapping.
 inline int32_t addSaturated(int32_t value, int32_t amount)

@@ -49,7 +49,7 @@ const engine::Vec2 kStockPosition{55, 100};
 const engine::Color3B kGaugeColor{0, 0, 255};
 const engine::Color3B kStockColor{255, 0, 0};
 
-long secondsNow() { return static_cast<long>(engine::WallClock::now()); }
+int64_t secondsNow() { return static_cast<int64_t>(engine::WallClock::now()); }
 
 engine::EventDispatcher& dispatcher() { return engine::Director::getInstance().getEventDispatcher(); }
 
@@ -147,12 +147,14 @@ void GameSceneLayer::onLayoutNodeLoaded(engine::Node* node, engine::NodeLoader*)
 void GameSceneLayer::runScene()
 {
     koukokuAdfurikunBanner(false);
+    // The picture the state names, on every start: a screen that opens a section shows it too
+    // (the picture may have been chosen on another screen), and a "viewchange" in the first step
+    // below still replaces it.
+    setPlayerView(sceneMgr.playerView);
     if (sceneMgr.gejiMax == 0) {
         // A section that has not set its gauge yet: its first step runs now, and the replay
         // below shows its text.
         next(true, nullptr);
-    } else {
-        setPlayerView(sceneMgr.playerView);
     }
 
     if (spGeji) {
@@ -186,7 +188,7 @@ void GameSceneLayer::runScene()
     }
     setStockCount();
 
-    if (sceneMgr.bonusEndTime >= secondsNow()) {
+    if (stampSeconds(sceneMgr.bonusEndTime) >= secondsNow()) {
         schedule([this](float dt) { setBonusTime(dt); }, kBonusInterval, kBonusTimer);
         setBonusTime(0);
     } else if (lblBonusTime) {
@@ -243,9 +245,9 @@ void GameSceneLayer::setStockCount()
 
 void GameSceneLayer::setBonusTime(float)
 {
-    const long now = secondsNow();
-    if (sceneMgr.bonusEndTime >= now) {
-        const long left = sceneMgr.bonusEndTime - now;
+    const int64_t now = secondsNow();
+    if (stampSeconds(sceneMgr.bonusEndTime) >= now) {
+        const long left = long(stampSeconds(sceneMgr.bonusEndTime) - now);
         char text[96];
         std::snprintf(text, sizeof text, "ボーナスタイム３倍！\nあと%ld分%ld秒", left / 60, left % 60);
         if (lblBonusTime) lblBonusTime->setString(ShiftJisToUTF8(text));
@@ -266,7 +268,7 @@ void GameSceneLayer::btnNextClick(engine::Ref*, uint32_t)
     }
     if (sceneMgr.stockCount > 0) {
         sceneMgr.stockCount -= 1;
-        const bool bonus = sceneMgr.bonusEndTime >= secondsNow();
+        const bool bonus = stampSeconds(sceneMgr.bonusEndTime) >= secondsNow();
         sceneMgr.gejiCount = addSaturated(sceneMgr.gejiCount, bonus ? 3 : 1);
         setGeji();
         setStockCount();
@@ -336,16 +338,15 @@ void GameSceneLayer::btnOkameClick(engine::Ref*, uint32_t)
 void GameSceneLayer::btnTwitterClick(engine::Ref*, uint32_t)
 {
     if (!setButtonFlag(true)) return;
-    const long now = secondsNow();
-    if (sceneMgr.tweetTime == 0 || now - sceneMgr.tweetTime > kTweetInterval) {
+    const int64_t now = secondsNow();
+    if (sceneMgr.tweetTime == 0 || now - stampSeconds(sceneMgr.tweetTime) > kTweetInterval) {
         createTweeterView(0);
         sceneMgr.healSeconds = saveData.reviewed == 1 ? kReviewedFullHeal : kFullHeal;
-        sceneMgr.healStamp = static_cast<int32_t>(now);
-        sceneMgr.tweetTime = static_cast<int32_t>(now);
+        sceneMgr.healStamp = stampWord(now);
+        sceneMgr.tweetTime = stampWord(now);
         saveState();
     } else if (engine::Node* box = LayoutBuilderHelper::createBuilderNode(kMessageWindowFile, this)) {
-        // In 64 bits: the stamp comes from the host's record and may lie at the end of 32-bit time.
-        const int64_t left = int64_t{sceneMgr.tweetTime} + kTweetInterval - now;
+        const int64_t left = stampSeconds(sceneMgr.tweetTime) + kTweetInterval - now;
         char text[96];
         std::snprintf(text, sizeof text, "次のツイートは%ld分後可能です！", long(left % kTweetInterval / 60));
         if (msg) msg->setString(ShiftJisToUTF8(text));

@@ -22,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "persistence/CSaveData.h"
+#include "persistence/SavedRecordRepair.h"
 #include "story/CScenarioCsv.h"
 #include "story/SceneModeTable.h"
 #include "story/ScriptCommandTable.h"
@@ -126,17 +127,17 @@ void SceneManagement::saveState()
 
 void SceneManagement::setTimerReNew()
 {
-    const int32_t now = static_cast<int32_t>(engine::WallClock::now());
+    const int64_t now = static_cast<int64_t>(engine::WallClock::now());
     if (sceneMgr.healStamp == 0) {
-        sceneMgr.healStamp = now;
+        sceneMgr.healStamp = stampWord(now);
         sceneMgr.healSeconds = kFreshHealSeconds;
     } else {
         const int32_t cap = saveData.reviewed == 1 ? kReviewedHealCap : kHealCap;
         // In 64 bits: a stamp from a far-off clock must not overflow the sum, and a sum below the
         // 32-bit range stays at its bottom instead of wrapping round.
-        const int64_t banked = int64_t{sceneMgr.healSeconds} + (int64_t{now} - sceneMgr.healStamp);
+        const int64_t banked = int64_t{sceneMgr.healSeconds} + (now - stampSeconds(sceneMgr.healStamp));
         sceneMgr.healSeconds = static_cast<int32_t>(std::clamp<int64_t>(banked, INT32_MIN, cap));
-        sceneMgr.healStamp = now;
+        sceneMgr.healStamp = stampWord(now);
     }
     saveState();
 }
@@ -144,6 +145,7 @@ void SceneManagement::setTimerReNew()
 void SceneManagement::load(bool startScreen, bool reload)
 {
     sceneMgr = saveData.sceneMgr;
+    if (reload) SavedRecordRepair::repairCounters(sceneMgr);
     if (startScreen && reload) {
         if (sceneMgr.mode == kRecoveryMode) {
             sceneMgr.mode = kGameMode;
@@ -168,6 +170,7 @@ void SceneManagement::load(bool startScreen, bool reload)
         startOver();
         return;
     }
+    if (reload && scenarioData && SavedRecordRepair::repairPosition(sceneMgr, scenarioData->lines.size())) saveState();
 
     if (sceneMgr.lineNo == 0 && scenarioData && !scenarioData->lines.empty() && scenarioData->isCommand[0]
         && scenarioData->lines[0][0] == "modechange") {

@@ -24,15 +24,15 @@ bool inTriangle(double x, double y, double ax, double ay, double bx, double by, 
 // A speech bubble: a rounded outline with a pointed tail near the top of the given side, around
 // a fill that lets the chat's light background show through. The chat dims older messages by
 // tinting label and bubble alike to (100, 100, 100); an opaque light fill would then turn the same
-// grey as its dimmed text, while through this fill the tinted bubble stays far lighter than the
-// text on it. 580 wide, so the bubble ends left of the scroll bar at the view's right edge.
+// grey as its dimmed text. The fill is only a faint veil of white, so the tinted bubble stays
+// light enough for its grey text to read at 4.5 : 1 and more, even under the choice panel's dim. 580 wide, so the bubble ends left of the scroll bar at the view's right edge.
 // Stretched vertically by the screen, so the tail sits in the upper part; the clear band above
 // the outline takes the few points the chat's first growth leaves above the container's top.
 PictureCanvas bubble(bool tailLeft)
 {
     const int width = 580, height = 100;
     const double left = tailLeft ? 20 : 4, right = tailLeft ? 576 : 560;
-    const Rgba fill{255, 255, 255, 56}, line{120, 90, 110, 255};
+    const Rgba fill{255, 255, 255, 16}, line{120, 90, 110, 255};
     return render(width, height, [=](double x, double y) -> Rgba {
         const double body = roundedBox(x, y, left, 4, right, height - 4, 22);
         // The tail: an outlined triangle whose inner part runs into the body's fill.

@@ -56,6 +56,7 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     surfaceOptions.headless = options.headless;
     surfaceOptions.width = options.width;
     surfaceOptions.height = options.height;
+    surfaceOptions.fitAspect = Director::getInstance().getDesignSize();
     surfaceOptions.resizable = !options.headless;
     surfaceOptions.vsync = !options.headless;
     // The application, made before the surface, says what its framebuffer needs.
@@ -163,7 +164,22 @@ void DesktopRunLoop::run()
     using Seconds = std::chrono::duration<double>;
     Director& director = Director::getInstance();
     Clock::time_point lastStep = Clock::now();
+    // The last wait was an idle one: nothing moved, nothing was due before a timer.
+    bool idle = false;
     while (!director.isEndRequested() && !isStopRequested()) {
+        if (idle && director.isAnimating()) {
+            // Woken from an idle sleep. The time asleep belongs to the timers alone, and they get
+            // it now, before the input and posted work that woke the loop are handed on: a fade
+            // or a scroll that a tap starts then begins with a step of one frame and runs its
+            // full length, however long the screen stood still.
+            const double interval = director.getAnimationInterval();
+            const double asleep = Seconds(Clock::now() - lastStep).count() - interval;
+            if (asleep > 0) {
+                director.getScheduler().update(float(asleep));
+                lastStep += std::chrono::duration_cast<Clock::duration>(Seconds(asleep));
+            }
+        }
+        idle = false;
         if (!pollEvents()) break;
         double wait = kLongestWaitSeconds;
         // In the background the application stops the animation: input is still taken, no
@@ -184,6 +200,7 @@ void DesktopRunLoop::run()
                 continue;
             }
             wait = std::min(wait, untilFrame);
+            idle = due > 0;
         }
         // Rounded up, so the loop does not wake a moment early and spin.
         const int waitMilliseconds = std::max(1, int(std::ceil(wait * 1000)));

@@ -74,7 +74,9 @@ public:
     // Runs frames until the director is asked to end or the window is closed. A frame (input, one
     // main-loop step of the time since the previous one, and a draw and swap when something
     // changed) comes at most once per animation interval, and only when the director has
-    // something due or something changed; otherwise the loop waits for events.
+    // something due or something changed; otherwise the loop waits for events. The time of an
+    // idle wait goes to the timers before the input that ends it, so the step after it is one
+    // frame interval: a fade or scroll a tap starts runs its full length.
     void run();
 
     // Hands pending SDL events to the dispatcher: mouse presses are touches (through the exact-fit

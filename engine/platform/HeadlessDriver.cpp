@@ -98,6 +98,25 @@ Node* frontMost(Node* root, const std::function<bool(Node*)>& matches)
     return found;
 }
 
+// The callback names of the visible controls, each once, front-most first: what a failed "tap"
+// offers instead.
+std::string visibleControlNames(Node* root)
+{
+    std::vector<std::string> names;
+    if (root)
+        root->forEachInDrawingOrder([&](Node* node) {
+            const std::string& name = node->getLayoutCallbackName();
+            if (!name.empty() && isVisibleInTree(node)) {
+                names.erase(std::remove(names.begin(), names.end(), name), names.end());
+                names.push_back(name);
+            }
+        });
+    if (names.empty()) return "no control is visible";
+    std::string list = "visible controls:";
+    for (auto name = names.rbegin(); name != names.rend(); ++name) list += " " + *name;
+    return list;
+}
+
 std::string jsonArray(const std::vector<std::string>& values)
 {
     std::string text = "[";
@@ -288,7 +307,7 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
         } else {
             const std::string& name = words[1];
             Node* node = frontMost(shownScene(), [&](Node* n) { return n->getLayoutCallbackName() == name; });
-            if (!node) error("no control " + name);
+            if (!node) error("no control " + name + "; " + visibleControlNames(shownScene()));
             else tapNode(node);
         }
     } else if (command == "taptag") {

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -71,11 +74,24 @@ std::unique_ptr<SdlGlSurface> SdlGlSurface::create(const GlSurfaceOptions& optio
     // window owns no pixels, so reading them back would give nothing.
     if (offscreen) flags |= SDL_WINDOW_HIDDEN;
     if (options.resizable && !options.headless) flags |= SDL_WINDOW_RESIZABLE;
-    handles->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       options.width, options.height, flags);
+    int width = options.width, height = options.height;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect usable{};
+    // A window larger than the display would open partly off it (with no window manager to move
+    // it, from a negative position), its text and buttons out of reach.
+    if (!options.headless && !offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0
+        && (width > usable.w || height > usable.h)) {
+        fitInto(options.fitAspect, usable.w, usable.h, width, height);
+        x = usable.x + (usable.w - width) / 2;
+        y = usable.y + (usable.h - height) / 2;
+        log("GL surface: a %dx%d window does not fit into the display's usable %dx%d at (%d, %d); it opens at "
+            "%dx%d, the design's aspect, at (%d, %d)",
+            options.width, options.height, usable.w, usable.h, usable.x, usable.y, width, height, x, y);
+    }
+    handles->window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!handles->window) {
-        log("GL surface: no %dx%d window from the \"%s\" video driver (%s)", options.width, options.height,
-            driver.c_str(), SDL_GetError());
+        log("GL surface: no %dx%d window from the \"%s\" video driver (%s)", width, height, driver.c_str(),
+            SDL_GetError());
         return nullptr;
     }
     handles->context = SDL_GL_CreateContext(handles->window);
@@ -150,5 +166,24 @@ void SdlGlSurface::setTitle(const std::string& title)
 }
 
 void* SdlGlSurface::getProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void SdlGlSurface::fitInto(const Size& aspect, int areaWidth, int areaHeight, int& width, int& height)
+{
+    if (aspect.width <= 0 || aspect.height <= 0) {
+        width = std::max(1, areaWidth);
+        height = std::max(1, areaHeight);
+        return;
+    }
+    // The side that limits the fit takes the area's whole length; the other is rounded down.
+    if (double(areaWidth) * aspect.height <= double(areaHeight) * aspect.width) {
+        width = areaWidth;
+        height = int(std::floor(double(areaWidth) * aspect.height / aspect.width));
+    } else {
+        height = areaHeight;
+        width = int(std::floor(double(areaHeight) * aspect.width / aspect.height));
+    }
+    width = std::max(1, width);
+    height = std::max(1, height);
+}
 
 }  // namespace engine

@@ -20,6 +20,9 @@ struct GlSurfaceOptions {
     // The window's size in screen units; the drawable may have more pixels on a dense display.
     int width = 640;
     int height = 960;
+    // A window that does not fit into the display's usable area is made the largest of this
+    // aspect that does (the design's, which the picture is stretched over), placed inside it.
+    Size fitAspect{640, 960};
     // Use the offscreen video driver (unless SDL_VIDEODRIVER names another one) and no visible
     // window.
     bool headless = false;
@@ -64,6 +67,10 @@ public:
     const std::string& getGlDescription() const { return glDescription_; }
     // A GL function of the current context by name (an extension's included); null when missing.
     static void* getProcAddress(const char* name);
+
+    // The largest width x height of `aspect` inside an area of areaWidth x areaHeight, in whole
+    // screen units (at least 1 x 1).
+    static void fitInto(const Size& aspect, int areaWidth, int areaHeight, int& width, int& height);
 
 private:
     struct Handles;

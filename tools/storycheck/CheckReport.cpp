@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/base/JsonText.h"
+#include "storycheck/PathStatistics.h"
 
 namespace storycheck {
 namespace {
@@ -14,6 +15,11 @@ namespace {
 const char* severityName(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
 
 std::string range(int64_t low, int64_t high)
+{
+    return low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high);
+}
+
+std::string range64(int64_t low, int64_t high)
 {
     return low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high);
 }
@@ -53,6 +59,43 @@ Extremes extremes(const WalkSummary& walk)
     return e;
 }
 
+std::string minutes(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string place(int fileNo, int line) { return scenarioFileName(fileNo) + ":" + std::to_string(line); }
+
+std::string readingText(const PathStatistics& s)
+{
+    const std::string shortest = minutes(s.minMinutes), longest = minutes(s.maxMinutes);
+    std::string out = "; characters " + range64(s.minCharacters, s.maxCharacters) + ", about "
+        + (shortest == longest ? shortest : shortest + "-" + longest) + " minutes of reading";
+    if (!s.stops.empty()) {
+        out += "; reads spent at";
+        for (size_t i = 0; i < s.stops.size(); ++i)
+            out += (i ? ", " : " ") + place(s.stops[i].fileNo, s.stops[i].line) + " ("
+                + std::to_string(s.stops[i].reads) + ")";
+    }
+    return out;
+}
+
+std::string readingJson(const PathStatistics& s)
+{
+    std::string out = ", \"characters\": [" + std::to_string(s.minCharacters) + ", " + std::to_string(s.maxCharacters)
+        + "], \"minutes\": [" + minutes(s.minMinutes) + ", " + minutes(s.maxMinutes) + "], \"gaugeStops\": [";
+    for (size_t i = 0; i < s.stops.size(); ++i) {
+        out += i ? ", " : "";
+        out += "{\"file\": ";
+        engine::appendJsonString(out, scenarioFileName(s.stops[i].fileNo));
+        out +=
+            ", \"line\": " + std::to_string(s.stops[i].line) + ", \"reads\": " + std::to_string(s.stops[i].reads) + "}";
+    }
+    return out + "]";
+}
+
 }  // namespace
 
 std::string CheckReport::text(const CheckResult& result)
@@ -62,19 +105,24 @@ std::string CheckReport::text(const CheckResult& result)
         out += scenarioFileName(f.fileNo) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": "
             + severityName(f.severity) + ": " + f.message + " [" + f.rule + "]\n";
     }
+    const std::vector<PathStatistics> statistics = PathStatisticsCount::count(result.graph, result.walk);
     int number = 0;
     for (const PathReport& path : result.walk.paths) {
+        const std::string reading = readingText(statistics[size_t(number)]);
         out += "path " + std::to_string(++number) + ": " + PathAnalysis::endName(path.end) + " at "
             + scenarioFileName(path.fileNo) + ":" + std::to_string(path.line) + "; taps "
             + range(path.minTaps, path.maxTaps) + ", reads " + range(path.minReads, path.maxReads) + ", files "
-            + joined(path.files, " ") + ", modes " + joined(path.modes, " ") + ", routes " + routes(path.routes) + "\n";
+            + joined(path.files, " ") + ", modes " + joined(path.modes, " ") + ", routes " + routes(path.routes)
+            + reading + "\n";
     }
     const Extremes e = extremes(result.walk);
     out += "storycheck: " + std::to_string(result.errors) + " error(s), " + std::to_string(result.warnings)
         + " warning(s); " + std::to_string(result.walk.paths.size()) + " path(s) over "
         + std::to_string(result.walk.states) + " states, " + std::to_string(e.endings)
         + " reaching the ending; shortest " + std::to_string(e.minTaps) + " taps / " + std::to_string(e.minReads)
-        + " reads, longest " + std::to_string(e.maxTaps) + " taps / " + std::to_string(e.maxReads) + " reads\n";
+        + " reads, longest " + std::to_string(e.maxTaps) + " taps / " + std::to_string(e.maxReads)
+        + " reads; minutes at " + std::to_string(int(PathStatisticsCount::kCharactersPerMinute))
+        + " characters a minute, native Japanese readers' mean in the IReST study (2012)\n";
     return out;
 }
 
@@ -94,6 +142,7 @@ std::string CheckReport::json(const CheckResult& result)
         out += "}";
     }
     out += "],\n\"paths\": [";
+    const std::vector<PathStatistics> statistics = PathStatisticsCount::count(result.graph, result.walk);
     for (size_t i = 0; i < result.walk.paths.size(); ++i) {
         const PathReport& p = result.walk.paths[i];
         out += i ? ",\n  " : "\n  ";
@@ -102,11 +151,14 @@ std::string CheckReport::json(const CheckResult& result)
         out += ", \"line\": " + std::to_string(p.line) + ", \"taps\": [" + std::to_string(p.minTaps) + ", "
             + std::to_string(p.maxTaps) + "], \"reads\": [" + std::to_string(p.minReads) + ", "
             + std::to_string(p.maxReads) + "], \"routes\": " + routes(p.routes) + ", \"files\": ["
-            + joined(p.files, ", ") + "], \"modes\": [" + joined(p.modes, ", ") + "]}";
+            + joined(p.files, ", ") + "], \"modes\": [" + joined(p.modes, ", ") + "]" + readingJson(statistics[i])
+            + "}";
     }
     const Extremes e = extremes(result.walk);
-    out += "],\n\"summary\": {\"errors\": " + std::to_string(result.errors) + ", \"warnings\": "
-        + std::to_string(result.warnings) + ", \"paths\": " + std::to_string(result.walk.paths.size())
+    out +=
+        "],\n\"summary\": {\"charactersPerMinute\": " + std::to_string(int(PathStatisticsCount::kCharactersPerMinute))
+        + ", \"errors\": " + std::to_string(result.errors) + ", \"warnings\": " + std::to_string(result.warnings)
+        + ", \"paths\": " + std::to_string(result.walk.paths.size())
         + ", \"states\": " + std::to_string(result.walk.states) + ", \"endings\": " + std::to_string(e.endings)
         + ", \"taps\": [" + std::to_string(e.minTaps) + ", " + std::to_string(e.maxTaps) + "], \"reads\": ["
         + std::to_string(e.minReads) + ", " + std::to_string(e.maxReads) + "]}}\n";

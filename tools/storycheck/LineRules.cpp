@@ -195,6 +195,8 @@ private:
                 "choices has " + std::to_string(tokens.size()) +
                     " tokens, not 6 (choices question label-1 title-1 label-2 title-2; no spaces inside "
                     "them)");
+        } else if (tokens.size() > 6) {
+            add(Severity::Error, "choices-tokens", extraAnswers(tokens));
         }
         for (size_t i : {size_t{2}, size_t{4}}) {
             const std::string label = i < tokens.size() ? tokens[i] : std::string();
@@ -225,6 +227,29 @@ private:
                         + ") is taken");
             }
         }
+    }
+
+    // The panel has two buttons: tokens after the second title are answers no reader sees.
+    static std::string extraAnswers(const std::vector<std::string>& tokens)
+    {
+        // The reader keeps the rest of a long line in its last token; it is cut at its spaces
+        // here to name each word.
+        std::vector<std::string> extra;
+        for (size_t i = 6; i < tokens.size(); ++i)
+            for (size_t start = 0;;) {
+                const size_t space = tokens[i].find(' ', start);
+                extra.push_back(tokens[i].substr(start, space - start));
+                if (space == std::string::npos) break;
+                start = space + 1;
+            }
+        std::string unseen;
+        for (size_t i = 0; i < extra.size(); i += 2) {
+            unseen += unseen.empty() ? "" : ", ";
+            unseen +=
+                i + 1 < extra.size() ? "\"" + extra[i + 1] + "\" (label \"" + extra[i] + "\")" : "\"" + extra[i] + "\"";
+        }
+        return "choices has " + std::to_string(6 + extra.size()) + " tokens, not 6: the panel shows two answers, so "
+            + unseen + " will never show";
     }
 
     int fileNo_;

@@ -44,6 +44,13 @@ struct StoryNode {
     std::string text;
 };
 
+// Lines next to each other in one file that a step read, first to last (0-based).
+struct LineSpan {
+    int fileNo = 0;
+    int first = 0;
+    int last = 0;
+};
+
 struct StoryEdge {
     enum class Kind { Read, Choice };
     int from = 0;
@@ -55,6 +62,13 @@ struct StoryEdge {
     int64_t reads = 0;       // reads spent filling the main screen's gauge
     std::vector<int> files;  // files entered on the way (filechange)
     std::vector<int> modes;  // screens switched to on the way, in order
+    // What the reader is shown: UTF-8 characters of the step's text, line breaks not counted.
+    int64_t characters = 0;
+    std::vector<LineSpan> lines;  // the lines read on the way, in order
+    // The parts of the state the key leaves out, as the action left them; -1 when it did not
+    // set them (the state before it holds).
+    int32_t sectionLine = -1;
+    int32_t playerView = -1;
 };
 
 struct StoryGraph {
@@ -62,6 +76,11 @@ struct StoryGraph {
     std::vector<StoryEdge> edges;
     std::vector<std::vector<int>> out;  // edge indices by source node
     int start = 0;
+    int32_t startSectionLine = 0;  // the start state's section and picture
+    int32_t startPlayerView = 0;
+    // What the first screen's first step shows and reads, before any action.
+    int64_t startCharacters = 0;
+    std::vector<LineSpan> startLines;
 };
 
 }  // namespace storycheck

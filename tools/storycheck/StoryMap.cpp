@@ -158,6 +158,16 @@ std::string StoryMap::dot(const CheckResult& result)
             out += ", color=red, penwidth=3, fontcolor=red";
         out += "];\n";
     }
+    // What reading a section costs up to each of its states: characters shown and reads spent
+    // from the section's head on.
+    std::vector<int64_t> sectionCharacters(graph.nodes.size(), 0), sectionReads(graph.nodes.size(), 0);
+    sectionCharacters[graph.start] = graph.startCharacters;
+    for (const std::vector<int>& nodes : sections.members)
+        for (size_t i = 1; i < nodes.size(); ++i) {
+            const StoryEdge& step = graph.edges[graph.out[nodes[i - 1]][0]];
+            sectionCharacters[nodes[i]] = sectionCharacters[nodes[i - 1]] + step.characters;
+            sectionReads[nodes[i]] = sectionReads[nodes[i - 1]] + step.reads;
+        }
     std::set<std::tuple<int, int, std::string>> drawn;
     for (const StoryEdge& edge : graph.edges) {
         const int from = sections.of(edge.from), to = sections.of(edge.to);
@@ -174,6 +184,11 @@ std::string StoryMap::dot(const CheckResult& result)
         }
         if (!edge.files.empty()) parts.push_back("file " + std::to_string(edge.files.back()));
         if (!edge.modes.empty()) parts.push_back("mode " + std::to_string(edge.modes.back()));
+        const int64_t characters = sectionCharacters[edge.from] + edge.characters,
+                      reads = sectionReads[edge.from] + edge.reads;
+        if (characters > 0 || reads > 0)
+            parts.push_back(std::to_string(characters) + " chars"
+                            + (reads ? ", " + std::to_string(reads) + " reads" : ""));
         std::string label;
         for (const std::string& part : parts) label += (label.empty() ? "" : "\n") + part;
         if (!drawn.insert({from, to, label}).second) continue;

@@ -56,6 +56,14 @@ bool acts(const std::string& firstToken, ScriptCommand::Id id)
     return command && command->id == id;
 }
 
+// Characters a reader reads: UTF-8 lead bytes, line breaks left out.
+int64_t readCharacters(const std::string& text)
+{
+    int64_t count = 0;
+    for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\n';
+    return count;
+}
+
 bool showsNothing(const std::string& text) { return text.find_first_not_of('\n') == std::string::npos; }
 
 // The screens that take their first step as they start (after a switch from the script), as the
@@ -145,6 +153,16 @@ int StoryWalk::endlessNode(int file, int line)
     return id;
 }
 
+void StoryWalk::recordStep(const Step& step, StoryEdge& edge) const
+{
+    edge.files = step.files;
+    edge.modes = step.modes;
+    edge.characters = step.characters;
+    edge.lines = step.lines;
+    edge.sectionLine = manager_.sceneMgr.sectionLine;
+    edge.playerView = manager_.sceneMgr.playerView;
+}
+
 void StoryWalk::addEdge(int from, int to, StoryEdge edge)
 {
     edge.from = from;
@@ -163,6 +181,9 @@ void StoryWalk::resume(const WalkKey& key)
     state.gejiMax = key.gejiMax;
     state.gejiCount = key.gejiCount;
     state.gejiTarget = key.gejiTarget;
+    // Unset, so that an action that sets them shows (the key does not carry them).
+    state.sectionLine = -1;
+    state.playerView = -1;
     manager_.sceneMgr = state;
     manager_.scenarioData = const_cast<kScenarioData*>(story_.data(key.fileNo));
     manager_.waitFlag = false;
@@ -204,6 +225,9 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
                 if (const kScenarioData* data = story_.data(file)) marks->resize(data->lines.size());
         }
         if (static_cast<size_t>(line) < marks->size()) (*marks)[line] = 1;
+        if (!result.lines.empty() && result.lines.back().fileNo == file && result.lines.back().last + 1 == line)
+            result.lines.back().last = line;
+        else result.lines.push_back(LineSpan{file, line, line});
         if (file != previous) result.files.push_back(file);
         previous = file;
     });
@@ -223,6 +247,10 @@ bool StoryWalk::traced(Step& result, int fromFile, int fromLine, const std::func
                            "after it");
     }
     text = run();
+    // The devil-talk screen shows a step's text up to its first space: the word after it names
+    // the bubble's side, and anything further is not shown.
+    constexpr int kBubbleMode = 1;
+    result.characters += readCharacters(mode == kBubbleMode ? text.substr(0, text.find(' ')) : text);
     // The interpreter cuts a step that comes back to a line it read itself (the reader then taps
     // into the same cut for ever). A first step that comes back to a line an earlier screen of
     // the same chain read stops there instead: that screen waits, and the next tap goes round
@@ -297,9 +325,14 @@ StoryGraph StoryWalk::run()
     if (manager_.sceneMgr.lineNo == 1 && first && first->isCommand[0] && first->lines[0][0] == "modechange") {
         reached_[0].resize(first->lines.size());
         reached_[0][0] = 1;
+        start.lines.push_back(LineSpan{0, 0, 0});
         manager_.waitFlag = true;
         startScreens(start);
     }
+    graph_.startSectionLine = manager_.sceneMgr.sectionLine;
+    graph_.startPlayerView = manager_.sceneMgr.playerView;
+    graph_.startCharacters = start.characters;
+    graph_.startLines = start.lines;
     if (start.neverStops) {
         graph_.start = endlessNode(start.lastFile, start.lastLine);
     } else {
@@ -387,8 +420,7 @@ void StoryWalk::expandTap(int node)
             addFinding(result.lastFile, result.lastLine, Severity::Warning, "empty-paragraph",
                        "a tap here shows nothing: the step ends at this line without any text");
     }
-    edge.files = result.files;
-    edge.modes = result.modes;
+    recordStep(result, edge);
     const int to = nodeFor(next, result.lastFile, result.lastLine, result.text);
     addEdge(node, to, std::move(edge));
 }
@@ -429,8 +461,7 @@ void StoryWalk::expandChoice(int node)
             addFinding(result.lastFile, result.lastLine, Severity::Warning, "empty-paragraph",
                        "the answer \"" + edge.title
                            + "\" shows nothing: its branch ends at this line without any text");
-        edge.files = result.files;
-        edge.modes = result.modes;
+        recordStep(result, edge);
         const int to = nodeFor(next, result.moved ? result.lastFile : key.fileNo,
                                result.moved ? result.lastLine : key.lineNo - 1, result.text);
         addEdge(node, to, std::move(edge));

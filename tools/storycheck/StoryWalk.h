@@ -57,7 +57,11 @@ private:
         bool neverStops = false;
         int lastFile = -1, lastLine = -1;
         std::vector<int> files, modes;
+        int64_t characters = 0;
+        std::vector<LineSpan> lines;
     };
+    // Copies what the step read and left into the edge.
+    void recordStep(const Step& step, StoryEdge& edge) const;
 
     int nodeFor(const WalkKey& key, int stopFile, int stopLine, const std::string& text);
     int endlessNode(int file, int line);

@@ -302,12 +302,15 @@ TEST_F(CMyKoukokuTest, LineEnds)
     server_.route("/img/a.png", 200, png(4, 4));
     server_.route("/img/b.png", 200, png(4, 4));
 
-    // A last line without its line feed is read like any other.
+    // Text after the last line feed is not a line, so a list cut off in transfer shows no half
+    // record.
     CMyKoukoku* unterminated = show("100,100," + imageBase() + "\nsprite,a.png,1,2\nsprite,b.png,3,4");
-    EXPECT_EQ(unterminated->getItemCount(), 2);
-    EXPECT_EQ(server_.requestCount("/img/b.png"), 1u);
-    EXPECT_EQ(unterminated->getItemPosition(1), Vec2(3, 4));
-    EXPECT_NE(unterminated->getItemSprite(1), nullptr);
+    EXPECT_EQ(unterminated->getItemCount(), 1);
+    EXPECT_EQ(server_.requestCount("/img/b.png"), 0u);
+    EXPECT_NE(unterminated->getItemSprite(0), nullptr);
+    CMyKoukoku* cutShort = show("100,100," + imageBase() + "\nbutton,a.png,1,2,https://exa");
+    EXPECT_EQ(cutShort->getItemCount(), 0);
+    EXPECT_EQ(server_.requestCount("/img/a.png"), 1u) << "only the first list's picture";
 
     // A carriage return stays on the last field of its line.
     CMyKoukoku* crlf = show("100,100," + imageBase() + ",\r\n"
@@ -322,10 +325,11 @@ TEST_F(CMyKoukokuTest, LineEnds)
     EXPECT_EQ(headless->getBannerSize(), engine::Size(0, 0));
     EXPECT_EQ(headless->getChildrenCount(), 0u);
     EXPECT_FALSE(headless->isScheduled("refresh"));
-    // A header alone, without its line feed, sizes the banner.
-    CMyKoukoku* headerOnly = show("120,40," + imageBase());
-    EXPECT_EQ(headerOnly->getBannerSize(), engine::Size(120, 40));
-    EXPECT_EQ(headerOnly->getItemCount(), 0);
+    // A header without its line feed is no header either.
+    CMyKoukoku* headerOnly = show("120,40," + imageBase(), 5);
+    EXPECT_EQ(headerOnly->getBannerSize(), engine::Size(0, 0));
+    EXPECT_EQ(headerOnly->getChildrenCount(), 0u);
+    EXPECT_FALSE(headerOnly->isScheduled("refresh"));
 }
 
 TEST_F(CMyKoukokuTest, TablesAndTheLineBufferAreHardLimits)

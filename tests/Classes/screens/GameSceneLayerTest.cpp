@@ -23,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "persistence/CSaveData.h"
 #include "screens/GameSceneLayer.h"
 #include "story/CScenarioCsv.h"
@@ -334,6 +335,68 @@ TEST_F(GameSceneLayerTest, TwitterGrantsAFullRecoveryOncePerHourAndOtherwiseTell
     }
 }
 
+// The record's stamps are unsigned 32-bit seconds: a bonus time or a post on either side of
+// 2038-01-19 03:14:08 UTC (2^31 seconds) keeps counting, and what the screen writes reads back.
+TEST_F(GameSceneLayerTest, TheBonusTimeAndTheTwitterIntervalCountAcrossTheYear2038)
+{
+    constexpr int64_t kWrap = int64_t{1} << 31;
+    const struct {
+        const char* name;
+        int64_t now;
+        int64_t bonusEnd;
+    } bonusCases[] = {
+        {"ends after the boundary, read before it", kWrap - 100, kWrap + 500},
+        {"ends after the boundary, read after it", kWrap + 100, kWrap + 700},
+        {"ends before the boundary", kWrap - 1000, kWrap - 400},
+    };
+    for (const auto& c : bonusCases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        engine::WallClock::setFixed(time_t(c.now));
+        kSceneMgr state = gauged(4, 3);
+        state.bonusEndTime = stampWord(c.bonusEnd);
+        GameSceneLayer* screen = open(state);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->lblBonusTime->isVisible());
+        EXPECT_EQ(screen->lblBonusTime->getString(), "ボーナスタイム３倍！\nあと10分0秒");
+        tap(screen, "btnNextClick");
+        EXPECT_EQ(screen->sceneMgr.gejiCount, 7) << "three on the gauge in bonus time";
+    }
+
+    const struct {
+        const char* name;
+        int64_t now;
+        int64_t lastPost;
+        bool grants;
+    } postCases[] = {
+        {"a post a minute before the boundary, a minute after it", kWrap + 60, kWrap - 60, false},
+        {"a post after the boundary, 3601 seconds on", kWrap + 3700, kWrap + 99, true},
+        {"a post before the boundary, 3601 seconds on", kWrap + 1000, kWrap - 2601, true},
+        {"a post after the boundary, read in the same second", kWrap + 5, kWrap + 5, false},
+    };
+    for (const auto& c : postCases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        engine::WallClock::setFixed(time_t(c.now));
+        kSceneMgr state = gauged(4, 3);
+        state.tweetTime = stampWord(c.lastPost);
+        GameSceneLayer* screen = open(state);
+        ASSERT_NE(screen, nullptr);
+        takeCalls();
+        tap(screen, "btnTwitterClick");
+        EXPECT_EQ(screen->getChildByTag(GameSceneLayer::kMessageBoxTag) == nullptr, c.grants);
+        if (c.grants) {
+            EXPECT_EQ(stampSeconds(screen->sceneMgr.tweetTime), c.now);
+            EXPECT_EQ(stampSeconds(screen->sceneMgr.healStamp), c.now);
+            const std::vector<kSaveData> saves = takeSaves();
+            ASSERT_EQ(saves.size(), 1u);
+            EXPECT_EQ(stampSeconds(saves[0].sceneMgr.tweetTime), c.now);
+        }
+    }
+}
+
 TEST_F(GameSceneLayerTest, TheMessageBoxKeepsTouchesFromTheScreenWhileItsOwnButtonWorks)
 {
     kSceneMgr state = gauged(4, 3);
@@ -557,6 +620,35 @@ TEST_F(GameSceneLayerTest, ASectionWithoutItsGaugeTakesItsFirstStepAndShowsItThr
     ASSERT_FALSE(saves.empty());
     EXPECT_EQ(saves.back().sceneMgr.mode, 2);
     EXPECT_EQ(saves.back().sceneMgr.lineNo, 3);
+}
+
+// The picture the state names shows on every start, also when the screen opens a section (the
+// picture was chosen on the screen before); a "viewchange" in the section's first step wins.
+TEST_F(GameSceneLayerTest, EveryStartShowsTheStatesPictureAndAFirstStepsViewChangeReplacesIt)
+{
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    const struct {
+        const char* name;
+        int gejiMax;  // 0: the start takes the section's first step
+        Lines lines;
+        const char* picture;
+    } cases[] = {
+        {"opening a section", 0, kSection, "playview002.png"},
+        {"opening a section that changes the picture", 0,
+         Lines{"viewchange 3", "setgeji 10", "はじまりの文。", "getdata 5", "ふたつめの文。", "pause"},
+         "playview003.png"},
+        {"resuming inside a section", 10, kSection, "playview002.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kSceneMgr state = c.gejiMax == 0 ? kSceneMgr{} : gauged(4, 3);
+        state.mode = GameSceneLayer::kMode;
+        state.playerView = 2;
+        GameSceneLayer* screen = open(state, c.lines, c.gejiMax != 0);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->spPicture, nullptr);
+        EXPECT_EQ(screen->spPicture->getTexture(), textures.addImage(c.picture));
+    }
 }
 
 TEST_F(GameSceneLayerTest, AnEmptyStepReleasesTheButtonsUnlessItStartedAScreenSwitch)

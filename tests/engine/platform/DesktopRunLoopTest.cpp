@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/runtime/EventListenerKeyboard.h"
 #include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/EventTouch.h"
+#include "engine/runtime/FadeIn.h"
 #include "engine/runtime/KeyCode.h"
 #include "engine/runtime/Touch.h"
 #include "engine/scene/LayerColor.h"
@@ -285,6 +287,56 @@ TEST_F(DesktopRunLoopTest, TheLoopSleepsBetweenTimersAndPostedWorkWakesItsWait)
     poster.join();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 16, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 1);
     engine::EngineThreadQueue::getInstance().runPending();
+}
+
+TEST_F(DesktopRunLoopTest, AFadeATapStartsAfterTheLoopSleptBeginsWithAStepOfOneFrame)
+{
+    // The screen stands still for 0.4 s (the loop sleeps), then a tap starts a 0.5 s fade-in.
+    // After its first frame the fade must have moved by about a frame's share, not by the 0.4 s
+    // the loop slept; a timer still gets the time asleep.
+    makeWindow(320, 480);
+    Director& director = Director::getInstance();
+    engine::Scene* scene = engine::Scene::create();
+    auto* layer = engine::LayerColor::create(engine::Color4B{255, 255, 255, 255}, 100, 100);
+    layer->setOpacity(0);
+    scene->addChild(layer);
+    int timerCalls = 0;
+    scene->scheduleOnce([&timerCalls](float) { ++timerCalls; }, 0.3f, "still");
+    director.runWithScene(scene);
+    int opacityAfterFirstFrame = -1;
+    auto* touches = engine::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [&](engine::Touch*, engine::EventTouch*) {
+        layer->runAction(engine::FadeIn::create(0.5f));
+        scene->schedule(
+            [&](float) {
+                opacityAfterFirstFrame = layer->getOpacity();
+                Director::getInstance().end();
+            },
+            "read");
+        return true;
+    };
+    director.getEventDispatcher().addEventListenerWithFixedPriority(touches, 1);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    std::thread tapper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        SDL_Event press{};
+        press.type = SDL_MOUSEBUTTONDOWN;
+        press.button.button = SDL_BUTTON_LEFT;
+        press.button.x = 10;
+        press.button.y = 10;
+        SDL_PushEvent(&press);
+        // The offscreen driver's wait sleeps on the loop's semaphore, which posted work wakes.
+        engine::EngineThreadQueue::getInstance().post([] {});
+    });
+    loop_->run();
+    tapper.join();
+    EXPECT_EQ(timerCalls, 1);
+    ASSERT_GE(opacityAfterFirstFrame, 0) << "the tap never arrived";
+    // One frame of 1/60 s is 8.5 of 255; a step carrying the 0.4 s asleep would give 204.
+    EXPECT_LT(opacityAfterFirstFrame, 32);
+    EXPECT_GT(opacityAfterFirstFrame, 0);
 }
 
 TEST_F(DesktopRunLoopTest, WithoutAnApplicationObjectNothingLaunches)

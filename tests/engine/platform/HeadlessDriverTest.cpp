@@ -164,7 +164,8 @@ TEST_F(HeadlessDriverTest, TapTouchesTheFrontMostVisibleControlOfThatCallbackNam
     EXPECT_EQ(taps_, std::vector<std::string>{"behind"});
 
     EXPECT_EQ(run("tap btnClose\ntap nothing\ntap\n"),
-              (std::vector<std::string>{"error: no control btnClose", "error: no control nothing",
+              (std::vector<std::string>{"error: no control btnClose; visible controls: btnFaded btnNext btnBack",
+                                        "error: no control nothing; visible controls: btnFaded btnNext btnBack",
                                         "error: tap needs the callback name of a control"}));
 }
 

@@ -104,7 +104,8 @@ TEST(Drive, ErrorsAreLinesOfTheirOwnAndTheDriverGoesOn)
     const DriveRun run = drive("tap btnNoSuchButton\nvideo ok\ntaptag 4242\nfly away\nframes many\nhostsave\n");
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.lines.size(), 6u) << run.errors;
-    EXPECT_EQ(run.lines[0], "error: no control btnNoSuchButton");
+    // Before the first frame the loading screen shows, which has no control.
+    EXPECT_EQ(run.lines[0], "error: no control btnNoSuchButton; no control is visible");
     EXPECT_EQ(run.lines[1], "error: no video pending");
     EXPECT_EQ(run.lines[2], "error: no node with tag 4242");
     EXPECT_EQ(run.lines[3], "error: unknown command 'fly'");

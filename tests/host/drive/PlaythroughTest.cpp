@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <regex>
@@ -168,6 +169,54 @@ void expectPaneInView(const Shot& shot, const ViewRect& view, const std::vector<
     const int x0 = view.x - margin, x1 = view.x + view.width + margin;
     EXPECT_EQ(shot.count(x0, view.y + view.height, x1, view.y + view.height + margin, ink), 0) << "above the view";
     EXPECT_EQ(shot.count(x0, view.y - margin, x1, view.y, ink), 0) << "below the view";
+}
+
+// A pair of numbers of the first scroll view the dump reports: "origin" (on the screen) or "view"
+// (its size).
+std::array<int, 2> viewPair(const std::string& dump, const std::string& key)
+{
+    const std::string views = field(dump, "scrollViews");
+    const size_t at = views.find("\"" + key + "\":[");
+    if (at == std::string::npos) return {0, 0};
+    const char* numbers = views.c_str() + at + key.size() + 4;
+    return {std::atoi(numbers), std::atoi(std::strchr(numbers, ',') + 1)};
+}
+
+// Every paragraph (or message) of the dump's pane readable against what lies behind it, as drawn:
+// the commonest text-coloured pixel of a band through its first line against the band's commonest
+// pixel, which is the panel, bubble or dimmed chat behind it. Older (grey) text must reach 4.5:1,
+// the newest 7:1. Bands that `hidden` covers (a panel in front) are left out, and so are lines
+// outside the view. Prints each figure; returns how many lines were measured.
+int expectReadable(const Shot& shot, const std::string& screen, const std::string& dump,
+                   const std::function<bool(int x, int y)>& hidden = {})
+{
+    const std::vector<PaneLabel> labels = pane(dump);
+    const std::array<int, 2> origin = viewPair(dump, "origin"), size = viewPair(dump, "view");
+    const double offset = scrollOffsetY(dump);
+    int measured = 0;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const int left = origin[0] + int(labels[i].x), top = origin[1] + int(offset + labels[i].y);
+        const int x0 = left, x1 = left + 400, y0 = top - 30, y1 = top - 4;
+        if (y0 < origin[1] || y1 > origin[1] + size[1]) continue;  // scrolled out of the view
+        if (hidden && (hidden(x0, y0) || hidden(x1 - 1, y1 - 1))) continue;
+        const auto any = [](const uint8_t*) { return true; };
+        const std::array<int, 3> behind = shot.commonest(x0, y0, x1, y1, any);
+        // Text is darker than what lies behind it on every screen (by 30 levels a channel at least).
+        const int behindSum = behind[0] + behind[1] + behind[2];
+        const auto textLike = [behindSum](const uint8_t* p) { return p[0] + p[1] + p[2] <= behindSum - 90; };
+        const std::array<int, 3> text = shot.commonest(x0, y0, x1, y1, textLike);
+        const bool newest = i + 1 == labels.size();
+        if (text[0] < 0) {
+            ADD_FAILURE() << screen << ", line " << i << ": no text on what lies behind it";
+            continue;
+        }
+        const double ratio = contrast(text, behind);
+        std::printf("%s, %s line %zu: text (%d, %d, %d) on (%d, %d, %d), contrast %.2f:1\n", screen.c_str(),
+                    newest ? "newest" : "older", i, text[0], text[1], text[2], behind[0], behind[1], behind[2], ratio);
+        EXPECT_GE(ratio, newest ? 7.0 : 4.5) << screen << ", line " << i;
+        ++measured;
+    }
+    return measured;
 }
 
 class Playthrough : public ::testing::Test {
@@ -382,12 +431,20 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         const Shot shot(shots_.file("flashback.png"));
         ASSERT_TRUE(shot.loaded());
         expectPaneInView(shot, {10, 100, 620, 850}, pane(at["flashback-2"]), 4);
+        EXPECT_EQ(expectReadable(shot, "flashback", at["flashback-2"]), 2);
     }
     {
         SCOPED_TRACE("furi");
         const Shot shot(shots_.file("furi.png"));
         ASSERT_TRUE(shot.loaded());
         expectPaneInView(shot, {20, 150, 600, 435}, pane(at["furi"]), 18);
+        EXPECT_EQ(expectReadable(shot, "furi", at["furi"]), 1);
+    }
+    {
+        SCOPED_TRACE("furi, three paragraphs");
+        const Shot shot(shots_.file("furi-end.png"));
+        ASSERT_TRUE(shot.loaded());
+        EXPECT_EQ(expectReadable(shot, "furi", at["furi-end"]), 3);
         // The character picture fits between the pane's panel (top at 605) and the screen's top,
         // with the screen's background in a band above and below it.
         const auto background = [](const uint8_t* p) { return p[0] == 250 && p[1] == 238 && p[2] == 226; };
@@ -401,6 +458,7 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         const Shot shot(shots_.file("message.png"));
         ASSERT_TRUE(shot.loaded());
         expectPaneInView(shot, {40, 320, 560, 450}, pane(at["game-window"]), 12);
+        EXPECT_EQ(expectReadable(shot, "message window", at["game-window"]), 1);
     }
     {
         SCOPED_TRACE("main reading screen");
@@ -474,29 +532,12 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         EXPECT_EQ(shot.count(12, 587, 628, 603, ink), 0) << "above the view";
         EXPECT_EQ(shot.count(12, 132, 628, 148, ink), 0) << "below the view";
 
-        // Every message readable on its bubble: the first line's text against the bubble around
-        // it, both as drawn (the older ones dimmed together with their bubbles).
-        const double offset = scrollOffsetY(at["akuma-3"]);
-        for (size_t i = 0; i < chat.size(); ++i) {
-            SCOPED_TRACE("message " + std::to_string(i));
-            const int left = 20 + int(chat[i].x), top = 150 + int(offset + chat[i].y);
-            const auto any = [](const uint8_t*) { return true; };
-            const auto textLike = [](const uint8_t* p) { return std::max({p[0], p[1], p[2]}) <= 140; };
-            const std::array<int, 3> bubble = shot.commonest(left, top - 30, left + 400, top - 4, any);
-            const std::array<int, 3> text = shot.commonest(left, top - 30, left + 400, top - 4, textLike);
-            ASSERT_GE(text[0], 0) << "no text on the bubble";
-            const double ratio = contrast(text, bubble);
-            const bool newest = i + 1 == chat.size();
-            std::printf("devil talk, %s message %zu: text (%d, %d, %d) on bubble (%d, %d, %d), contrast %.2f:1\n",
-                        newest ? "newest" : "dimmed", i, text[0], text[1], text[2], bubble[0], bubble[1], bubble[2],
-                        ratio);
-            EXPECT_GE(ratio, newest ? 7.0 : 3.0);
-        }
+        // Every message readable on its bubble, the older ones dimmed together with their bubbles.
+        EXPECT_EQ(expectReadable(shot, "devil talk", at["akuma-3"]), 3);
         // The bubbles end left of the scroll bar, whose track starts 15 points inside the view's
-        // right edge: the five columns before it show the chat's background alone.
-        const auto background = [](const uint8_t* p) {
-            return std::abs(p[0] - 236) <= 4 && std::abs(p[1] - 226) <= 4 && std::abs(p[2] - 240) <= 4;
-        };
+        // right edge: the five columns before it show the chat's background alone (a bubble's faint
+        // fill differs from it by a level).
+        const auto background = [](const uint8_t* p) { return p[0] == 248 && p[1] == 244 && p[2] == 250; };
         EXPECT_EQ(shot.count(600, 150, 605, 585, background), 5 * 435) << "a bubble runs under the scroll bar";
     }
     {
@@ -509,9 +550,16 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
             << "the question in white";
         EXPECT_GT(shot.count(100, 450, 540, 510, dark), 100) << "the first answer";
         EXPECT_GT(shot.count(100, 320, 540, 380, dark), 100) << "the second answer";
-        // The chat panel beside the choice panel is dimmed.
+        // The chat panel beside the choice panel is dimmed, lightly enough for its text to stay
+        // readable (the choice-contrast test below measures that).
+        const Shot chat(shots_.file("akuma.png"));
+        ASSERT_TRUE(chat.loaded());
         const uint8_t* beside = shot.at(620, 300);
-        EXPECT_LT(beside[0] + beside[1] + beside[2], 3 * 150);
+        const uint8_t* undimmed = chat.at(620, 300);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_LE(beside[c] + 12, undimmed[c]) << "channel " << c;
+            EXPECT_GE(beside[c] * 10, undimmed[c] * 8) << "channel " << c;
+        }
     }
     {
         SCOPED_TRACE("ending");
@@ -524,6 +572,29 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
 
     // Every screen and window as a whole, against its reference picture.
     for (const std::string& name : shots) EXPECT_TRUE(matchesReference(name, shots_.file(name + ".png")));
+}
+
+// A chat long enough to reach below the choice panel: the messages there, the older ones dimmed,
+// stay readable through the layer that dims the chat while the choice is open.
+TEST(ChoiceContrast, TheChatBelowTheChoicePanelStaysReadable)
+{
+    testsupport::TemporaryFolder assets("choice-assets");
+    std::string story = "modechange 1\n";
+    for (int i = 1; i <= 9; ++i) story += "メッセージ" + std::to_string(i) + (i % 2 ? " left" : " right") + "\npause\n";
+    story += "choices どうする？ a はい b いいえ\na\nはい。 left\npause\nb\nいいえ。 left\npause\n";
+    assets.write("scenario0.txt", story);
+    std::string script = "wait 1\n";
+    for (int i = 0; i < 9; ++i) script += "tap btnNextClick\nwait 1\n";
+    script += "screenshot " + assets.file("open.png") + "\ndump\n";
+    const DriveRun run = drive(script, {"--assets", assets.path(), "--clock", "1000000"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.errors;
+    ASSERT_EQ(field(run.lines[0], "waitFlag"), "true") << "the choice is open: " << run.lines[0];
+    const Shot shot(assets.file("open.png"));
+    ASSERT_TRUE(shot.loaded());
+    // The panel (560 x 460 at the screen's middle) covers what lies behind it.
+    const auto underPanel = [](int x, int y) { return x >= 40 && x < 600 && y >= 250 && y < 710; };
+    EXPECT_GE(expectReadable(shot, "behind the choice panel", run.lines[0], underPanel), 2);
 }
 
 // A section longer than the message window: older paragraphs move out of the view above and are
@@ -560,6 +631,8 @@ TEST(PaneClipping, ParagraphsScrolledOutOfTheViewAreNotDrawnOutsideIt)
     EXPECT_EQ(shot.count(30, 771, 610, 806, ink), 0) << "above the view";
     EXPECT_EQ(shot.count(30, 307, 610, 320, ink), 0) << "below the view";
     EXPECT_GT(shot.count(30, 771, 610, 806, light), 580 * 30) << "the panel itself";
+    // The paragraphs in view, older ones grey, readable on the window's panel.
+    EXPECT_GE(expectReadable(shot, "message window", run.lines[0]), 4);
 }
 
 }  // namespace

@@ -198,6 +198,24 @@ TEST(StoryCheckRules, ScreensWithoutTheirAssetsAreNamed)
                   "3: modechange 10: the layout \"EndingSceneLayer.ccbi\" is not among the assets"}));
 }
 
+// The panel has two buttons: a third answer (label and title) or a stray token is named as
+// something no reader will see, and the first two answers are still checked.
+TEST(StoryCheckRules, AnswersBeyondTheSecondAreNamed)
+{
+    const storycheck::CheckResult result = storychecktest::check(
+        {{0,
+          {"modechange 1", "あ left", "choices 手紙をどうする？ kaesu 返す yomu 読む suteru 捨てる 余り", "kaesu",
+           "い left", "pause", "modechange 10", "yomu", "う left", "pause", "modechange 10", "suteru", "え left",
+           "pause", "modechange 10"}}});
+    std::vector<std::string> found;
+    for (const storycheck::Finding& f : result.findings)
+        if (f.rule == "choices-tokens") found.push_back(std::to_string(f.line) + ": " + f.message);
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"3: choices has 9 tokens, not 6: the panel shows two answers, so "
+                                        "\"捨てる\" (label \"suteru\"), \"余り\" will never show"}));
+    EXPECT_EQ(result.errors, 1);
+}
+
 TEST(StoryCheckRules, EditDistanceCountsASwapAsOneSlip)
 {
     EXPECT_EQ(storycheck::LineRules::editDistance("pasue", "pause"), 1);

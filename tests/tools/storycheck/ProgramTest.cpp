@@ -38,6 +38,9 @@ ProgramRun runStorycheck(const std::vector<std::string>& args, const testsupport
     return run;
 }
 
+// The bytes of a picture the sample holds, standing in for one of the writer's own.
+std::string samplePicture() { return readText(std::string(STORY_SOURCE_ASSETS_DIR) + "/pictures/playview001.png"); }
+
 const Story kBrokenStory = {
     {0, {"modechange 1", "あ left", "choices 質問 L1 はい L3 いいえ", "L1", "い left", "pause", "modechange 10"}},
 };
@@ -55,6 +58,12 @@ TEST(StoryCheckProgram, TheSampleStoryPassesAndReachesTheEnding)
     EXPECT_NE(run.out.find("path 1: ending at scenario2.txt:12;"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("reads 6, files 0 1 2, modes 0 1 2 3 4 10, routes 2"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("path 2:"), std::string::npos) << run.out;
+    // The branches differ by four characters; the reads are spent at the three gauge stops.
+    EXPECT_NE(run.out.find("routes 2; characters 384-388, about 1.1 minutes of reading; reads spent at "
+                           "scenario1.txt:3 (2), scenario1.txt:9 (2), scenario1.txt:12 (2)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("minutes at 357 characters a minute"), std::string::npos) << run.out;
     // The game's log lines stay inside the check.
     EXPECT_EQ(run.err, "");
 }
@@ -69,6 +78,25 @@ TEST(StoryCheckProgram, ErrorsGiveStatusOneWithCompilerStyleLines)
                   "scenario0.txt:3:1: error: choice label \"L3\" is not found after this line [missing-label]\n"),
               std::string::npos)
         << run.out;
+}
+
+// --assets names the story folder, searched before the built-in assets as ./drive searches it:
+// the sample's layouts are still found, and the folder's own picture is too.
+TEST(StoryCheckProgram, AssetsFolderIsTheStorySearchedBeforeTheBuiltInAssets)
+{
+    testsupport::TemporaryFolder scratch("storycheck-program"), pictures("storycheck-pictures");
+    storychecktest::writeStory(scratch, {{0, {"modechange 0", "viewchange 42", "あ", "pause", "modechange 10"}}});
+    const ProgramRun missing = runStorycheck({"--assets", scratch.path()}, scratch);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("scenario0.txt:2:1: error: viewchange 42: the character picture \"playview042.png\" is "
+                               "not among the assets [missing-picture]"),
+              std::string::npos)
+        << missing.out;
+    EXPECT_EQ(missing.out.find("missing-screen-asset"), std::string::npos) << missing.out;
+    pictures.write("playview042.png", samplePicture());
+    const ProgramRun found = runStorycheck({"--assets", pictures.path(), "--assets", scratch.path()}, scratch);
+    EXPECT_EQ(found.status, 0) << found.out;
+    EXPECT_EQ(runStorycheck({"--assets", pictures.path(), scratch.path()}, scratch).status, 0);
 }
 
 TEST(StoryCheckProgram, WarningsFailOnlyUnderWerror)
@@ -116,7 +144,13 @@ TEST(StoryCheckProgram, JsonHoldsTheSameFindings)
     const tools::JsonValue* paths = document.find("paths");
     ASSERT_TRUE(paths && paths->isArray());
     ASSERT_EQ(paths->items().size(), 1u);
-    EXPECT_EQ(paths->items()[0].find("end")->text(), "ending");
+    const tools::JsonValue& path = paths->items()[0];
+    EXPECT_EQ(path.find("end")->text(), "ending");
+    const tools::JsonValue* characters = path.find("characters");
+    ASSERT_TRUE(characters && characters->isArray());
+    EXPECT_EQ(characters->items()[0].text(), "2");  // "あ", then "い" after the first answer
+    ASSERT_TRUE(path.find("gaugeStops") && path.find("gaugeStops")->isArray());
+    EXPECT_EQ(document.find("summary")->find("charactersPerMinute")->text(), "357");
 }
 
 TEST(StoryCheckProgram, TheMapRendersThroughGraphviz)
@@ -128,8 +162,9 @@ TEST(StoryCheckProgram, TheMapRendersThroughGraphviz)
     EXPECT_EQ(dot.rfind("digraph story {", 0), 0u) << dot;
     // The choice's titles are its edges, the section holding the broken choice is red and the
     // ending is marked.
-    EXPECT_NE(dot.find("label=\"はい\""), std::string::npos) << dot;
-    EXPECT_NE(dot.find("label=\"いいえ\""), std::string::npos) << dot;
+    // Each edge also says what reading up to it costs.
+    EXPECT_NE(dot.find("label=\"はい\\n2 chars\""), std::string::npos) << dot;
+    EXPECT_NE(dot.find("label=\"いいえ\\n1 chars\""), std::string::npos) << dot;
     EXPECT_NE(dot.find("color=red"), std::string::npos) << dot;
     EXPECT_NE(dot.find("shape=doubleoctagon"), std::string::npos) << dot;
 
