@@ -2,7 +2,8 @@
 # Set-up, build and test entry point.
 #   ./build.sh          install missing Debian packages, configure and build (and link the build's
 #                       compile_commands.json at the root for editors)
-#   ./build.sh test     the same, then run every test through CTest
+#   ./build.sh test     the same, then run every test through CTest, then the web build (as
+#                       ./build.sh web) and its tests in Debian's Chromium under node's test runner
 #   ./build.sh play     the same, then play the sample story in a window; the story is saved in
 #                       ${XDG_DATA_HOME:-~/.local/share}/storyreader (STORY_SAVE_DIR overrides);
 #                       `--assets DIR` plays the story of DIR (saved in storyreader/stories/NAME-HASH),
@@ -15,6 +16,9 @@
 #                       with clang: builds the fuzz run NAME (a target of tests/fuzz, or
 #                       scenario_long) with coverage and the sanitizers (BUILD_DIR-fuzz) and runs it
 #                       on its corpus for SECONDS (default 3600) with its limits
+#   ./build.sh web     the native build's assets, then the WebAssembly build with Debian's Emscripten
+#                       and the site in BUILD_DIR-web/site: serve that folder with any static server,
+#                       e.g. python3 -m http.server -d build-web/site
 # BUILD_DIR (default: build) chooses the build folder; BUILD_TYPE (default: RelWithDebInfo) its type.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -143,6 +147,46 @@ play() {
         --save-dir "$save_dir" "${args[@]}"
 }
 
+# Node.js and npm: Debian's packages, unless a node is installed already (its own npm with it).
+install_node() {
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+        echo "build.sh: installing nodejs npm"
+        as_root apt-get update
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends nodejs npm
+    fi
+}
+
+# The page's npm packages as web/package-lock.json pins them; no browser is downloaded (the tests
+# drive Debian's chromium).
+install_page_packages() {
+    install_node
+    # The lockfile the installed packages came from is kept beside them, so npm runs only when it changed.
+    if ! cmp -s web/package-lock.json web/node_modules/.installed-from-lock.json; then
+        (cd web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
+        cp web/package-lock.json web/node_modules/.installed-from-lock.json
+    fi
+}
+
+# The WebAssembly build in BUILD_DIR-web and its site. Debian's Emscripten runs the python3 first
+# on the PATH, so it is told which one; its JS optimiser needs Debian's node modules.
+WEB_BUILD_DIR=${WEB_BUILD_DIR:-$BUILD_DIR-web}
+web() {
+    install_page_packages
+    configure
+    cmake --build "$BUILD_DIR" --target layouts
+    export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+    if [ ! -f "$WEB_BUILD_DIR/CMakeCache.txt" ]; then
+        emcmake cmake -S "$ROOT/web" -B "$WEB_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    fi
+    cmake --build "$WEB_BUILD_DIR"
+    "$ROOT/web/make-site.sh" "$WEB_BUILD_DIR" "$BUILD_DIR"
+}
+
+# The browser tests: the built site in Chromium, against the native build beside it.
+web_tests() {
+    (cd web && BUILD_DIR="$BUILD_DIR" WEB_BUILD_DIR="$WEB_BUILD_DIR" node --test tests/)
+}
+
 # One fuzz run for a while: a target, or another run of one with options of its own (every run is
 # described by the build in BUILD_DIR-fuzz/tests/fuzz/NAME.fuzz). New inputs go to
 # BUILD_DIR-fuzz/corpus/NAME (kept between runs), findings to BUILD_DIR-fuzz/NAME-crash-* and the like.
@@ -171,14 +215,20 @@ case "$COMMAND" in
         configure_and_build
         ;;
     test)
-        install_packages
+        install_packages deps/web-packages.txt
         configure_and_build
         ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+        web
+        web_tests
         ;;
     play)
         install_packages
         configure_and_build
         play "$@"
+        ;;
+    web)
+        install_packages deps/web-packages.txt
+        web
         ;;
     sanitize)
         install_packages deps/sanitize-packages.txt
@@ -189,7 +239,7 @@ case "$COMMAND" in
         fuzz "$@"
         ;;
     *)
-        echo "build.sh: unknown command '$COMMAND' (use: build, test, play, sanitize, fuzz)" >&2
+        echo "build.sh: unknown command '$COMMAND' (use: build, test, play, web, sanitize, fuzz)" >&2
         exit 2
         ;;
 esac

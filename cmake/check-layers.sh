@@ -53,7 +53,7 @@ if $table; then
     echo "|---|---|---|"
     for ((i = 0; i < n; i++)); do
         names=$(sed -E 's/([^ ]+)/`\1`/g; s/ /, /g' <<<"${lines[i]}")
-        notes=$(sed -E 's/headers/headers only, no library/; s/desktop/not in a phone build/' <<<"${marks[i]}")
+        notes=$(sed -E 's/headers/headers only, no library/; s/desktop/not in a phone build/; s/^web$/the web build only/' <<<"${marks[i]}")
         echo "| $((i + 1)) | $names | $notes |"
     done
     exit 0
@@ -84,7 +84,8 @@ layer_of() {
 }
 
 # Where an include names a file of the tree: from the root, from Classes/ (the game's modules
-# have both on their include path) or beside the including file.
+# have both on their include path), from web/ for a file of the web build, or beside the
+# including file.
 resolve() {
     local from_dir=$1 name=$2
     target=
@@ -92,6 +93,9 @@ resolve() {
         target=$name
     elif [ -f "Classes/$name" ]; then
         target=Classes/$name
+    elif [ "${from_dir%%/*}" = web ] && [ -f "web/$name" ]; then
+        # The web build puts web/ first on its include path, for the headers of its back ends.
+        target=web/$name
     elif [ -f "$from_dir/$name" ]; then
         target=$(realpath --relative-to=. "$from_dir/$name")
     fi

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/SdlMixerAudioBackend.h"
+#include "engine/audio/DefaultAudioBackend.h"
 
 namespace engine {
 
@@ -33,7 +33,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend)
 AudioBackend* AudioEngine::backend()
 {
     if (ended_) return nullptr;
-    if (!backend_) setBackend(std::make_unique<SdlMixerAudioBackend>());
+    if (!backend_) setBackend(makeDefaultAudioBackend());
     return backend_.get();
 }
 

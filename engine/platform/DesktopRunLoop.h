@@ -18,13 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FrameLoop.h"
+
 struct SDL_semaphore;
 
 namespace engine {
 
 class DisplayView;
 class GlRenderBackend;
-class Image;
 class Renderer;
 class SdlGlSurface;
 
@@ -47,14 +48,12 @@ struct DesktopRunOptions {
     std::string glProgramFile = defaultGlProgramFile();
 };
 
-class DesktopRunLoop {
+class DesktopRunLoop : public FrameLoop {
 public:
-    static constexpr float kFrameSeconds = 1.0f / 60;
-
     // Null, with log lines saying why, when no surface or GL back end can be made. A window that
     // cannot be had is logged with the way to run headless.
     static std::unique_ptr<DesktopRunLoop> create(const DesktopRunOptions& options);
-    ~DesktopRunLoop();
+    ~DesktopRunLoop() override;
     DesktopRunLoop(const DesktopRunLoop&) = delete;
     DesktopRunLoop& operator=(const DesktopRunLoop&) = delete;
 
@@ -85,15 +84,16 @@ public:
     bool pollEvents();
     // One main-loop step of `dt`, then the running scene is drawn (not shown) if anything that
     // shows changed since the last frame drawn. True when a frame was drawn.
-    bool step(float dt);
+    bool step(float dt) override;
     // Clears the frame and draws the running scene into it, changed or not.
-    void draw();
+    void draw() override;
     // Shows the frame drawn last.
     void present();
     // Frames drawn since the loop was made (by step or draw).
     unsigned long getDrawnFrameCount() const { return drawnFrames_; }
     // The frame drawn last, read back at the drawable's size; empty when it cannot be read.
-    Image readFrame();
+    Image readFrame() override;
+    bool stopRequested() const override { return isStopRequested(); }
 
     // Called on the engine thread when F5 is pressed in the window (a forced reload of the assets);
     // empty by default.

@@ -14,7 +14,7 @@
 #include "engine/base/EngineThreadQueue.h"
 #include "engine/base/JsonText.h"
 #include "engine/base/WallClock.h"
-#include "engine/platform/DesktopRunLoop.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/ObservedAudioBackend.h"
 #include "engine/render/Image.h"
 #include "engine/render/PngWriter.h"
@@ -167,7 +167,7 @@ const char* const kDumpOrder[] = {"screen",      "state", "save",  "buttonFlag",
 
 }  // namespace
 
-HeadlessDriver::HeadlessDriver(DesktopRunLoop& loop, Hooks hooks, ObservedAudioBackend* audio)
+HeadlessDriver::HeadlessDriver(FrameLoop& loop, Hooks hooks, ObservedAudioBackend* audio)
     : loop_(loop),
       hooks_(std::move(hooks)),
       audio_(audio)
@@ -191,7 +191,7 @@ std::string HeadlessDriver::jsonString(const std::string& text)
 int HeadlessDriver::run(std::istream& in, std::ostream& out)
 {
     std::string line;
-    while (!DesktopRunLoop::isStopRequested() && std::getline(in, line)) {
+    while (!loop_.stopRequested() && std::getline(in, line)) {
         if (!execute(line, out)) break;
     }
     return 0;
@@ -200,8 +200,8 @@ int HeadlessDriver::run(std::istream& in, std::ostream& out)
 void HeadlessDriver::runFrames(long frames, bool moveClock)
 {
     Director& director = Director::getInstance();
-    for (long frame = 1; frame <= frames && !director.isEndRequested() && !DesktopRunLoop::isStopRequested(); ++frame) {
-        loop_.step(DesktopRunLoop::kFrameSeconds);
+    for (long frame = 1; frame <= frames && !director.isEndRequested() && !loop_.stopRequested(); ++frame) {
+        loop_.step(FrameLoop::kFrameSeconds);
         if (moveClock && frame % kFramesPerSecond == 0) WallClock::advance(1);
     }
 }
@@ -350,7 +350,7 @@ bool HeadlessDriver::execute(const std::string& rawLine, std::ostream& out)
             // The report is on the engine queue now; what it starts may queue more work.
             EngineThreadQueue& queue = EngineThreadQueue::getInstance();
             for (int frame = 0; frame < kVideoFrames && !director.isEndRequested(); ++frame) {
-                loop_.step(DesktopRunLoop::kFrameSeconds);
+                loop_.step(FrameLoop::kFrameSeconds);
                 if (queue.pendingCount() == 0) break;
             }
         }

@@ -20,7 +20,7 @@
 
 namespace engine {
 
-class DesktopRunLoop;
+class FrameLoop;
 class Node;
 class ObservedAudioBackend;
 
@@ -46,7 +46,7 @@ public:
     };
 
     // The loop and the audio observer are borrowed; `audio` may be null (no music or effects).
-    HeadlessDriver(DesktopRunLoop& loop, Hooks hooks, ObservedAudioBackend* audio = nullptr);
+    HeadlessDriver(FrameLoop& loop, Hooks hooks, ObservedAudioBackend* audio = nullptr);
 
     // Runs the commands of `in` until "quit" or the end of the input; 0 in both cases.
     int run(std::istream& in, std::ostream& out);
@@ -68,7 +68,7 @@ private:
     // A touch from `from` to `to` (design points) that moves over `seconds` of frames.
     void dragTouch(const Vec2& from, const Vec2& to, double seconds);
 
-    DesktopRunLoop& loop_;
+    FrameLoop& loop_;
     Hooks hooks_;
     ObservedAudioBackend* audio_;
     int nextTouchId_ = 1000;

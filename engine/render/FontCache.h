@@ -42,13 +42,16 @@ public:
     // Names held by the memo and the fallback log together.
     size_t getRememberedNameCount() const { return resolved_.size() + reportedFallbacks_.size(); }
     // The IPA Gothic file used for missing fonts: "ipag.ttf" on the search paths if the assets
-    // carry it, then Debian's installed locations. Empty when none exists.
+    // carry it, else "story-gothic.ttf" (a renamed subset of it), then Debian's installed
+    // locations. Empty when none exists.
     std::string getFallbackFontPath() const;
 
 private:
     FontCache();
     ~FontCache();
     struct FontFile;
+    // False when the font library could not start (the constructor logs it): no text is drawn.
+    bool isReady() const;
     std::string findFontPath(const std::string& fontName);
     FontFile* loadFile(const std::string& path);
     // A new face, or null when the file is missing or is no font FreeType reads.

@@ -1,14 +1,12 @@
 #include "engine/render/TextLayout.h"
 
 #include <algorithm>
-#include <mutex>
-
-#include <linebreak.h>
 
 #include "engine/base/Utf8.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/FontFace.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/LineBreaker.h"
 
 namespace engine {
 namespace {
@@ -61,12 +59,6 @@ struct Scratch {
     std::vector<LineSpan> spans;
 };
 
-void initLineBreaking()
-{
-    static std::once_flag once;
-    std::call_once(once, init_linebreak);
-}
-
 }  // namespace
 
 bool TextLayout::layout(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
@@ -88,10 +80,8 @@ bool TextLayout::layout(const std::string& text, const std::string& fontName, fl
     std::vector<LineSpan>& spans = scratch.spans;
     decodeUtf8(text, codePoints);
     const size_t count = codePoints.size();
-    initLineBreaking();
     scratch.breaks.resize(count);
-    if (count > 0)
-        set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(codePoints.data()), count, "ja", scratch.breaks.data());
+    LineBreaker::findBreaks(codePoints.data(), count, scratch.breaks.data());
     glyphs.assign(count, nullptr);
     spans.clear();
 
@@ -131,7 +121,7 @@ bool TextLayout::layout(const std::string& text, const std::string& fontName, fl
             for (size_t k = at; k < i; ++k) pen += glyphs[k]->advance;
         }
         pen += glyph.advance;
-        if (scratch.breaks[i] == LINEBREAK_ALLOWBREAK) lastBreak = i + 1;
+        if (scratch.breaks[i] == LineBreaker::kAllowBreak) lastBreak = i + 1;
     }
     if (count > 0) endLine(lineStart, count);
 
