@@ -312,15 +312,19 @@ TEST_F(HttpClientTest, AWorkerLetGoJustBeforeExitHasEndedBeforeEarlierExitHooksR
 
 // The process exits while the worker is still loading libcurl and initialising its TLS library:
 // the exit neither crashes in the worker nor hangs. The moment is a race, so a few processes try.
+// The request goes to a closed port: no thread of the test's server is left behind by the exit.
 TEST_F(HttpClientTest, ExitWhileTheWorkerLoadsLibcurlEndsCleanly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    server_.route("/ok", 200, "hello");
+    const std::string refused = [] {
+        testsupport::LocalHttpServer gone;  // its port is closed again at once
+        return gone.url("/ok");
+    }();
     for (int attempt = 0; attempt < 8; ++attempt)
         EXPECT_EXIT(
             {
                 Received ignored;
-                get(server_.url("/ok"), ignored);
+                get(refused, ignored);
                 // Mapped: the worker is inside its load or the initialisation after it. Looked for
                 // without a pause, so that the exit comes as soon as can be.
                 const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
