@@ -117,6 +117,7 @@ play() {
         esac
     done
     local story save_dir
+    story_assets_exist build.sh "${args[@]}" || exit 2
     story=$(story_folder "${args[@]}")
     save_dir=${STORY_SAVE_DIR:-$(story_save_dir "$story")}
     if [ -n "$at" ]; then

@@ -3,8 +3,10 @@
 // makes from the engine thread has a JNI environment. In a window the loop runs until the game
 // ends or the window is closed; with --drive it runs headless and takes its commands from
 // standard input (see HeadlessDriver).
+#include <dirent.h>
 #include <jni.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -128,16 +130,36 @@ bool parseArguments(const std::vector<std::string>& words, EngineArguments& argu
     return true;
 }
 
-// The built-in asset folders: the built assets, then the source folders by kind.
-std::vector<std::string> defaultAssetFolders()
+// Whether a folder holds a scenario file (scenario<digits...>.txt), which makes it a story.
+bool holdsScenarioFiles(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        found = name.size() > 12 && name.compare(0, 8, "scenario") == 0 && name[8] >= '0' && name[8] <= '9'
+            && name.compare(name.size() - 4, 4, ".txt") == 0;
+        if (found) break;
+    }
+    closedir(dir);
+    return found;
+}
+
+// The built-in asset folders: the built assets, then the source folders by kind. The sample
+// story's scripts are left out when a given folder is a story of its own, so a file that story
+// lacks is missing (as the checker reports it), not the sample's file of that number.
+std::vector<std::string> defaultAssetFolders(const std::vector<std::string>& givenFolders)
 {
     std::vector<std::string> folders;
 #ifdef STORY_BUILT_ASSETS_DIR
     folders.push_back(STORY_BUILT_ASSETS_DIR);
 #endif
 #ifdef STORY_SOURCE_ASSETS_DIR
+    const bool storyOfItsOwn = std::any_of(givenFolders.begin(), givenFolders.end(), holdsScenarioFiles);
     for (const char* kind : {"scenario", "sounds", "pictures", "fonts"})
-        folders.push_back(std::string(STORY_SOURCE_ASSETS_DIR) + "/" + kind);
+        if (!storyOfItsOwn || std::string(kind) != "scenario")
+            folders.push_back(std::string(STORY_SOURCE_ASSETS_DIR) + "/" + kind);
 #endif
     return folders;
 }
@@ -286,7 +308,8 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
     options.checkUnchangedFrames = check && *check && std::string(check) != "0";
     // The host's folders are searched before the built-in ones.
     options.assetFolders = arguments.assetFolders;
-    for (const std::string& folder : defaultAssetFolders()) options.assetFolders.push_back(folder);
+    for (const std::string& folder : defaultAssetFolders(arguments.assetFolders))
+        options.assetFolders.push_back(folder);
     std::unique_ptr<engine::DesktopRunLoop> loop = engine::DesktopRunLoop::create(options);
     if (!loop) return 1;
     if (!loop->launchApplication()) return 1;

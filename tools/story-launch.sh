@@ -6,9 +6,30 @@
 story_folder() {
     while [ $# -gt 0 ]; do
         if [ "$1" = "--assets" ] && [ $# -ge 2 ]; then
-            if compgen -G "$2/scenario[0-9]*.txt" > /dev/null; then
-                (cd "$2" && pwd -P)
-                return
+            # The folder's own name is quoted, so "[", "*" or "?" in it match only themselves.
+            local script
+            for script in "$2"/scenario[0-9]*.txt; do
+                if [ -e "$script" ]; then
+                    (cd "$2" && pwd -P)
+                    return
+                fi
+            done
+            shift
+        fi
+        shift
+    done
+}
+
+# story_assets_exist WHO ARGS...: every folder given with --assets is there. A slip in a folder's
+# name would otherwise play the sample story in its place; says so and returns 2.
+story_assets_exist() {
+    local who=$1
+    shift
+    while [ $# -gt 0 ]; do
+        if [ "$1" = "--assets" ] && [ $# -ge 2 ]; then
+            if [ ! -d "$2" ]; then
+                echo "$who: --assets $2: no such folder" >&2
+                return 2
             fi
             shift
         fi

@@ -3,6 +3,7 @@
 //   storycheck [--assets DIR]... --at FILE:LINE --save-record FILE [SCENARIO_DIR]
 //   storycheck [--assets DIR]... --lsp
 // Exit status: 0 without errors, 1 with errors (or warnings under --werror), 2 when it cannot run.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +69,15 @@ int main(int argc, char** argv)
             storyFolder = word;
         } else {
             std::cerr << "storycheck: unknown or incomplete argument '" << word << "'\n" << kUsage;
+            return 2;
+        }
+    }
+    // A folder that is not there (a slip in its name) would otherwise leave the sample story to be
+    // checked in its place, with no finding to show it.
+    for (const std::string& folder : assetFolders) {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            std::cerr << "storycheck: --assets " << folder << ": no such folder\n";
             return 2;
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/runtime/TransitionScene.h"
 #include "engine/scene/Scene.h"
 #include "persistence/CSaveData.h"
+#include "persistence/SavedRecordRepair.h"
 #include "story/CScenarioCsv.h"
 #include "story/SceneManagement.h"
 #include "story/SceneModeTable.h"
@@ -97,11 +98,16 @@ bool StoryReload::reload(const std::vector<std::string>& changedPaths, std::stri
         screen->scenarioData = loader->getData(true);
     }
     // The shown screen's manager hands the saved state to a new screen of the same mode, which
-    // replays its section as it does on resume.
-    screen->sceneMgr = saved;
+    // replays its section as it does on resume. A file that became shorter than the saved place
+    // is put right as a restart would, so the next tap reads on in what the file holds now (the
+    // record follows at that tap's step; a restart before it puts it right the same way).
+    kSceneMgr position = saved;
+    if (scriptChanged && screen->scenarioData)
+        SavedRecordRepair::repairPosition(position, screen->scenarioData->lines.size());
+    screen->sceneMgr = position;
     screen->waitFlag = false;
-    screen->setModeChange(saved.mode, true);
-    engine::log("StoryReload: the screen of mode %d is rebuilt at line %d of %s", saved.mode, saved.lineNo,
-                scenarioName);
+    screen->setModeChange(position.mode, true);
+    engine::log("StoryReload: the screen of mode %d is rebuilt at %s:%d", position.mode, scenarioName,
+                position.lineNo + 1);
     return error.empty();
 }

@@ -33,9 +33,10 @@ bool repairPosition(kSceneMgr& state, size_t lineCount)
     if (line >= -1 && line <= int64_t(lineCount)) return false;
     const bool sectionInside = state.sectionLine >= 0 && size_t(state.sectionLine) < lineCount;
     const int32_t resume = sectionInside ? state.sectionLine : 0;
-    engine::log("saved record: lineNo %d lies outside scenario%d.txt (%zu lines); reading resumes at line %d, %s",
-                state.lineNo, state.fileNo, lineCount, resume,
-                sectionInside ? "the start of its section" : "the top of the file");
+    engine::log(
+        "saved record: lineNo %d lies outside scenario%d.txt (%zu lines); reading resumes at scenario%d.txt:%d, %s",
+        state.lineNo, state.fileNo, lineCount, state.fileNo, resume + 1,
+        sectionInside ? "the start of its section" : "the top of the file");
     state.lineNo = resume;
     state.sectionLine = resume;
     return true;

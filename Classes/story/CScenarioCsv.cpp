@@ -56,6 +56,7 @@ bool CScenarioCsv::getCsv(std::string text)
     if (fileCut) text.resize(engine::utf8CutLength(text, kFileByteBound));
     notes.utf16Mark =
         text.size() >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') || (text[0] == '\xfe' && text[1] == '\xff'));
+    notes.utf8Mark = text.compare(0, 3, "\xef\xbb\xbf") == 0;
 
     // Lines are made straight from the text, each as it is cut off, so the text and the lines
     // are the only copies held at once.
@@ -118,26 +119,34 @@ void CScenarioCsv::addLine(std::string line)
 
 void CScenarioCsv::logNotes()
 {
-    const bool anything =
-        notes.fileCutAtLine >= 0 || notes.firstLongLine >= 0 || notes.utf16Mark || notes.firstNonUtf8Line >= 0;
+    const bool anything = notes.fileCutAtLine >= 0 || notes.firstLongLine >= 0 || notes.utf16Mark || notes.utf8Mark
+        || notes.firstNonUtf8Line >= 0;
     if (!anything || fileNo == kNoFile || !reportedNotes.insert(fileNo).second) return;
     const std::string name = fileName();
     if (notes.fileCutAtLine >= 0) {
         if (notes.cutByBytes) {
             engine::log(
-                "CScenarioCsv: %s is longer than %zu bytes; it is read up to there, in line %d, and the "
-                "rest is left out",
-                name.c_str(), kFileByteBound, notes.fileCutAtLine);
+                "CScenarioCsv: %s:%d: the file is longer than %zu bytes; it is read up to there, in this line, "
+                "and the rest is left out",
+                name.c_str(), notes.fileCutAtLine + 1, kFileByteBound);
         } else {
-            engine::log("CScenarioCsv: %s has more than %zu lines; it is read up to line %d, and the rest is left out",
-                        name.c_str(), kFileLineBound, notes.fileCutAtLine);
+            engine::log(
+                "CScenarioCsv: %s:%d: the file has more than %zu lines; it is read up to this line, and the rest "
+                "is left out",
+                name.c_str(), notes.fileCutAtLine + 1, kFileLineBound);
         }
     }
     if (notes.firstLongLine >= 0) {
         engine::log(
-            "CScenarioCsv: line %d of %s is longer than %zu bytes and is cut there (%d such lines in the "
+            "CScenarioCsv: %s:%d: the line is longer than %zu bytes and is cut there (%d such lines in the "
             "file)",
-            notes.firstLongLine, name.c_str(), kLineByteBound, notes.longLines);
+            name.c_str(), notes.firstLongLine + 1, kLineByteBound, notes.longLines);
+    }
+    if (notes.utf8Mark) {
+        engine::log(
+            "CScenarioCsv: %s:1: the file begins with a UTF-8 byte-order mark, which is kept: the line is read as "
+            "text, also when it holds a command",
+            name.c_str());
     }
     if (notes.utf16Mark) {
         engine::log(
@@ -145,8 +154,10 @@ void CScenarioCsv::logNotes()
             "shows garbled",
             name.c_str());
     } else if (notes.firstNonUtf8Line >= 0) {
-        engine::log("CScenarioCsv: %s holds bytes that are not UTF-8, first in line %d; they show as U+FFFD",
-                    name.c_str(), notes.firstNonUtf8Line);
+        engine::log(
+            "CScenarioCsv: %s:%d: the file holds bytes that are not UTF-8, first in this line; they show as "
+            "U+FFFD",
+            name.c_str(), notes.firstNonUtf8Line + 1);
     }
 }
 

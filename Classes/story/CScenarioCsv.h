@@ -56,6 +56,7 @@ public:
         int firstLongLine = -1;   // the first line cut to kLineByteBound
         int longLines = 0;
         bool utf16Mark = false;  // the file begins with a UTF-16 byte-order mark
+        bool utf8Mark = false;   // ... with a UTF-8 one, which stays part of the first line
         int firstNonUtf8Line = -1;
     };
     const ReadNotes& lastReadNotes() const { return notes; }

@@ -296,14 +296,14 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
             stepCut.lineNo = state.lineNo;
             if (stepCut.reason == StepCut::Reason::LineVisitedTwice) {
                 engine::log(
-                    "SceneManagement: the step comes back to line %d of scenario%d.txt "
-                    "without a stopping line; it stops there as at a pause",
-                    state.lineNo, state.fileNo);
+                    "SceneManagement: scenario%d.txt:%d: the step comes back to this line without a "
+                    "stopping line; it stops there as at a pause",
+                    state.fileNo, state.lineNo + 1);
             } else {
                 engine::log(
-                    "SceneManagement: the screen switches since the reader's last tap come back to "
-                    "line %d of scenario%d.txt; this screen waits there, and the next tap reads on from it",
-                    state.lineNo, state.fileNo);
+                    "SceneManagement: scenario%d.txt:%d: the screen switches since the reader's last tap "
+                    "come back to this line; this screen waits there, and the next tap reads on from it",
+                    state.fileNo, state.lineNo + 1);
             }
             break;
         }
@@ -321,9 +321,9 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
                 stepCut.fileNo = state.fileNo;
                 stepCut.lineNo = state.lineNo;
                 engine::log(
-                    "SceneManagement: the step has gathered %zu bytes of text by line %d of scenario%d.txt; "
-                    "it stops there as at a pause, and the next tap reads on from it",
-                    result.size(), state.lineNo, state.fileNo);
+                    "SceneManagement: scenario%d.txt:%d: the step has gathered %zu bytes of text before "
+                    "this line; it stops there as at a pause, and the next tap reads on from it",
+                    state.fileNo, state.lineNo + 1, result.size());
                 break;
             }
             result += tokens[0].empty() ? std::string("\n") : tokens[0];
@@ -413,9 +413,9 @@ std::string SceneManagement::answerChoice(const std::string& label)
     const int found = getNextPtr(label, sceneMgr.lineNo);
     if (found < 0) {
         engine::log(
-            "SceneManagement: choice label \"%s\" is not found after line %d of "
-            "scenario%d.txt; reading goes on after the choice",
-            label.c_str(), sceneMgr.lineNo - 1, sceneMgr.fileNo);
+            "SceneManagement: scenario%d.txt:%d: choice label \"%s\" is not found after this line; "
+            "reading goes on after the choice",
+            sceneMgr.fileNo, sceneMgr.lineNo, label.c_str());
         waitFlag = false;
         return std::string();
     }

@@ -113,6 +113,18 @@ int tokenAt(const std::string& text, size_t at, size_t& start)
     return index;
 }
 
+// A line or character number from the editor, which may send any number there: one past every
+// script's bounds reads as kFarPosition and one below 0 as -1, so the arithmetic on it cannot
+// overflow and it names no line of a file. What is not a number is refused as any other parameter.
+constexpr int kFarPosition = 1 << 30;
+
+int positionNumber(const json& object, const char* key)
+{
+    const double value = object.value(key, json(0)).get<double>();
+    if (!(value >= 0)) return -1;
+    return value >= kFarPosition ? kFarPosition : int(value);
+}
+
 }  // namespace
 
 LanguageServer::LanguageServer(storycheck::CheckOptions options, bool folderFromDocuments,
@@ -282,7 +294,7 @@ void LanguageServer::handle(const json& message)
         return;
     }
     const json position = params.value("position", json::object());
-    const int line = position.value("line", 0), character = position.value("character", 0);
+    const int line = positionNumber(position, "line"), character = positionNumber(position, "character");
     if (method == "textDocument/hover") reply(id, hover(fileNo, line));
     else if (method == "textDocument/definition") reply(id, definition(fileNo, line, character));
     else if (method == "textDocument/references") reply(id, references(fileNo, line, character));
@@ -495,7 +507,8 @@ json LanguageServer::symbols(int fileNo)
 
 json LanguageServer::codeActions(const json& params, int fileNo)
 {
-    const int line = params.value("range", json::object()).value("start", json::object()).value("line", 0);
+    const int line = positionNumber(params.value("range", json::object()).value("start", json::object()), "line");
+    if (line < 0) return json::array();
     json command = {{"title", "Play from here"}, {"command", kPlayCommand}, {"arguments", {uriOf(fileNo), line + 1}}};
     return json::array({{{"title", "Play from here"}, {"kind", "source"}, {"command", command}}});
 }
@@ -504,7 +517,8 @@ json LanguageServer::playFromHere(const json& arguments)
 {
     if (arguments.size() != 2 || !arguments[0].is_string() || !arguments[1].is_number_integer()) return nullptr;
     const int fileNo = workspace_.fileNumber(pathFromUri(arguments[0].get<std::string>()));
-    const int line = arguments[1].get<int>();
+    const int line = positionNumber(json::object({{"line", arguments[1]}}), "line");
+    if (line < 1) return nullptr;
     const storycheck::LineReach* reach = workspace_.reach();
     if (fileNo < 0 || !reach) return nullptr;
     const std::string place = storycheck::scenarioFileName(fileNo) + ":" + std::to_string(line);

@@ -35,22 +35,30 @@ bool isNumber(const std::string& token)
     return true;
 }
 
-// The first word of a text line when it looks like a keyword typed wrong: lower-case ASCII
-// letters, close to one keyword. Returns that keyword, or null.
+// The first word of a text line when it looks like a keyword typed wrong: ASCII letters, close
+// to one keyword. Keywords match only in lower case at the line's very start, so a keyword in
+// capitals or after a space or tab is a slip too. Returns that keyword, or null.
 const char* misspeltKeyword(const std::string& text)
 {
-    if (text.empty() || text[0] < 'a' || text[0] > 'z') return nullptr;
-    const std::string word = text.substr(0, text.find(' '));
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return nullptr;
+    std::string word = text.substr(start, text.find(' ', start) - start);
     if (word.size() < 4 || word.size() > 12) return nullptr;
-    for (char c : word)
+    bool altered = start > 0;
+    for (char& c : word) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+            altered = true;
+        }
         if (c < 'a' || c > 'z') return nullptr;
+    }
     const char* best = nullptr;
     int bestDistance = 3;
     for (const Keyword& keyword : ScriptCommandTable::commands()) {
         const int distance = LineRules::editDistance(word, keyword.keyword);
         // Short keywords take one slip, long ones two.
         const int allowed = std::string(keyword.keyword).size() <= 6 ? 1 : 2;
-        if (distance > 0 && distance <= allowed && distance < bestDistance) {
+        if ((distance > 0 || altered) && distance <= allowed && distance < bestDistance) {
             best = keyword.keyword;
             bestDistance = distance;
         }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include "story/CScenarioCsv.h"
+#include "story/ScriptCommandTable.h"
+#include "story/kScenarioData.h"
 #include "storycheck/ScenarioSet.h"
 
 namespace storycheck {
@@ -53,6 +55,25 @@ void fileNotes(int fileNo, const CScenarioCsv::ReadNotes& notes, std::vector<Fin
     }
 }
 
+// Editors that save "UTF-8 with BOM" put three bytes before the first line. The game keeps them
+// (it removes no mark), so that line is text: a command there does nothing and shows as words.
+void utf8Mark(int fileNo, const kScenarioData& data, std::vector<Finding>& findings)
+{
+    static const std::string kMark = "\xEF\xBB\xBF";
+    if (data.lines.empty() || data.lines[0].empty() || data.lines[0][0].compare(0, kMark.size(), kMark) != 0) return;
+    const std::string rest = data.lines[0][0].substr(kMark.size());
+    if (const ScriptCommand* command = ScriptCommandTable::classify(rest)) {
+        findings.push_back(Finding{fileNo, 1, 1, Severity::Error, "encoding",
+                                   "the file begins with a UTF-8 byte-order mark, so the game reads \"" + rest
+                                       + "\" as story text and the " + command->keyword
+                                       + " does nothing; save the file as UTF-8 without a byte-order mark"});
+    } else {
+        findings.push_back(Finding{fileNo, 1, 1, Severity::Warning, "encoding",
+                                   "the file begins with a UTF-8 byte-order mark, which the game keeps in front of "
+                                   "this line's text; save the file as UTF-8 without a byte-order mark"});
+    }
+}
+
 void folders(const std::vector<std::string>& searchFolders, std::vector<Finding>& findings)
 {
     for (const std::string& folder : searchFolders) {
@@ -78,8 +99,10 @@ void folders(const std::vector<std::string>& searchFolders, std::vector<Finding>
 void ReadRules::check(const ScenarioSet& story, const std::vector<std::string>& searchFolders,
                       std::vector<Finding>& findings)
 {
-    for (int fileNo : story.fileNumbers())
+    for (int fileNo : story.fileNumbers()) {
         if (const CScenarioCsv* loader = story.loader(fileNo)) fileNotes(fileNo, loader->lastReadNotes(), findings);
+        if (const kScenarioData* data = story.data(fileNo)) utf8Mark(fileNo, *data, findings);
+    }
     folders(searchFolders, findings);
 }
 

@@ -462,6 +462,9 @@ void StoryWalk::expandChoice(int node)
                        "the answer \"" + edge.title
                            + "\" shows nothing: its branch ends at this line without any text");
         recordStep(result, edge);
+        // The answer jumps to its label: a writer who plays from the label line, or asks what a
+        // reader has there, means this answer.
+        if (found >= 0) edge.lines.insert(edge.lines.begin(), LineSpan{key.fileNo, found, found});
         const int to = nodeFor(next, result.moved ? result.lastFile : key.fileNo,
                                result.moved ? result.lastLine : key.lineNo - 1, result.text);
         addEdge(node, to, std::move(edge));

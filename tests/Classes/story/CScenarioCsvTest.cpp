@@ -282,7 +282,7 @@ TEST_F(ScenarioFiles, FilesAndLinesPastTheirBoundsAreCutOnACharacterBoundary)
         EXPECT_EQ(loader.lastReadNotes().firstLongLine, 1);
         EXPECT_EQ(loader.lastReadNotes().longLines, 2);
         EXPECT_EQ(loader.lastReadNotes().fileCutAtLine, -1);
-        EXPECT_EQ(log.count("line 1 of scenario1.txt is longer than 8192 bytes"), 1u)
+        EXPECT_EQ(log.count("scenario1.txt:2: the line is longer than 8192 bytes"), 1u)
             << ::testing::PrintToString(log.lines());
         loader.getData(true);
         EXPECT_EQ(log.lines().size(), 1u) << "logged once for the file";
@@ -303,8 +303,8 @@ TEST_F(ScenarioFiles, FilesAndLinesPastTheirBoundsAreCutOnACharacterBoundary)
         EXPECT_EQ(data->lines[whole][0], std::string(fileBound - whole * line.size() - 1, 'w'));
         EXPECT_EQ(loader.lastReadNotes().fileCutAtLine, int(whole));
         EXPECT_TRUE(loader.lastReadNotes().cutByBytes);
-        EXPECT_EQ(log.count("scenario1.txt is longer than 4194304 bytes; it is read up to there, in line "
-                            + std::to_string(whole)),
+        EXPECT_EQ(log.count("scenario1.txt:" + std::to_string(whole + 1)
+                            + ": the file is longer than 4194304 bytes; it is read up to there, in this line"),
                   1u)
             << ::testing::PrintToString(log.lines());
     }
@@ -361,8 +361,8 @@ TEST_F(ScenarioFiles, CommandLinesAreCutIntoABoundedNumberOfTokens)
     EXPECT_EQ(data->lines[2], (Tokens{"setgeji", "a", "b", "c", "d", "e", "f", "g h i"}));
 }
 
-// A UTF-16 file and a file with Shift-JIS bytes are read byte for byte as before, and each is
-// logged once with its name (and the first line that is not UTF-8).
+// A UTF-16 file, a file with Shift-JIS bytes and one with a UTF-8 byte-order mark are read byte
+// for byte as before, and each is logged once with its name (and the first line that is not UTF-8).
 TEST_F(ScenarioFiles, TextThatIsNotUtf8IsReadAsItStandsAndLoggedOnce)
 {
     engine::LogCapture log;
@@ -391,9 +391,21 @@ TEST_F(ScenarioFiles, TextThatIsNotUtf8IsReadAsItStandsAndLoggedOnce)
     EXPECT_FALSE(loader.lastReadNotes().utf16Mark);
     EXPECT_EQ(loader.lastReadNotes().firstNonUtf8Line, 1);
     loader.getData(true);
-    EXPECT_EQ(log.count("scenario3.txt holds bytes that are not UTF-8, first in line 1"), 1u)
+    EXPECT_EQ(log.count("scenario3.txt:2: the file holds bytes that are not UTF-8, first in this line"), 1u)
         << ::testing::PrintToString(log.lines());
-    EXPECT_EQ(log.lines().size(), 2u) << ::testing::PrintToString(log.lines());
+
+    write(4, "\xef\xbb\xbfmodechange 4\nあ\n");
+    loader.setFileNo(4);
+    data = loader.getData(true);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->lines[0], (Tokens{"\xef\xbb\xbfmodechange 4"}));
+    EXPECT_FALSE(data->isCommand[0]);
+    EXPECT_TRUE(loader.lastReadNotes().utf8Mark);
+    EXPECT_EQ(loader.lastReadNotes().firstNonUtf8Line, -1);
+    loader.getData(true);
+    EXPECT_EQ(log.count("scenario4.txt:1: the file begins with a UTF-8 byte-order mark, which is kept"), 1u)
+        << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(log.lines().size(), 3u) << ::testing::PrintToString(log.lines());
 }
 
 // A folder of a script's name in the first asset folder is passed over, with a log line, and the

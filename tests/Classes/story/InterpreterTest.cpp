@@ -182,8 +182,9 @@ TEST_F(Interpreter, StepsThatWouldNeverStopAreCutWhereTheyComeBack)
             EXPECT_EQ(cut.lineNo, c.lineNo);
             EXPECT_EQ(manager.sceneMgr.fileNo, c.fileNo);
             EXPECT_EQ(manager.sceneMgr.lineNo, c.lineNo) << "the cursor stays on the line";
-            EXPECT_TRUE(
-                log.contains("line " + std::to_string(c.lineNo) + " of scenario" + std::to_string(c.fileNo) + ".txt"));
+            EXPECT_TRUE(log.contains("scenario" + std::to_string(c.fileNo) + ".txt:" + std::to_string(c.lineNo + 1)
+                                     + ": the step comes back to this line"))
+                << ::testing::PrintToString(log.lines());
             const std::vector<kSaveData> saves = takeSaves();
             ASSERT_EQ(saves.size(), 1u) << "saved as at a pause";
             EXPECT_TRUE(storytest::sameState(saves[0].sceneMgr, manager.sceneMgr));
@@ -211,7 +212,7 @@ TEST_F(Interpreter, AStepStopsInFrontOfTheLineThatTakesItPastItsTextBound)
     EXPECT_EQ(manager.next(true, nullptr), a + b);
     EXPECT_EQ(manager.lastStepCut().reason, SceneManagement::StepCut::Reason::TextBound);
     EXPECT_EQ(manager.sceneMgr.lineNo, 2);
-    EXPECT_TRUE(log.contains("by line 2 of scenario1.txt")) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("scenario1.txt:3: the step has gathered")) << ::testing::PrintToString(log.lines());
     EXPECT_EQ(takeSaves().size(), 1u) << "saved as at a pause";
     EXPECT_EQ(manager.next(true, nullptr), c);
     EXPECT_FALSE(manager.lastStepCut().cut);

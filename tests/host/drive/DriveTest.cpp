@@ -305,6 +305,20 @@ TEST_F(DriveStory, ASwitchInTheFirstStepOfANewScreenWinsOverTheSwitchThatOpenedI
     }
 }
 
+// A story of its own that changes to a file it lacks: the file is missing, as the checker says,
+// and the sample story's file of that number is not read in its place.
+TEST_F(DriveStory, AFileTheStoryLacksIsMissingNotTheSamplesFile)
+{
+    writeScenario("modechange 4\n一つめ。\npause\nfilechange 1\n");
+    const DriveRun run = drive("wait 1\ntap btnNextClick\nwait 1\ndump\n", options("1000000"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 1u) << run.errors;
+    EXPECT_EQ(field(run.lines[0], "screen"), "\"FlashbackSceneLayer\"") << run.lines[0];
+    EXPECT_EQ(field(field(run.lines[0], "state"), "fileNo"), "1") << run.lines[0];
+    EXPECT_EQ(field(field(run.lines[0], "state"), "lineNo"), "0") << run.lines[0];
+    EXPECT_EQ(countOf(run.errors, "scenario1.txt is missing or empty"), 1u) << run.errors;
+}
+
 // Screen switches that come back round without a tap (the first step of each new main screen
 // changes the file back to the switch): the chain is cut where it comes back, one log line names
 // the place, the reader waits on the main screen, and every tap goes round once more.
@@ -321,7 +335,7 @@ TEST_F(DriveStory, ScreenSwitchesThatComeBackRoundWaitOnAScreenUntilTheNextTap)
         EXPECT_EQ(field(field(shown, "state"), "lineNo"), "1") << shown;
         EXPECT_EQ(field(field(shown, "save"), "lineNo"), "1") << shown;
     }
-    EXPECT_EQ(countOf(run.errors, "come back to line 1 of scenario0.txt"), 3u)
+    EXPECT_EQ(countOf(run.errors, "scenario0.txt:2: the screen switches since the reader's last tap come back"), 3u)
         << "one line at the start and one for each tap\n"
         << run.errors;
 }
@@ -338,7 +352,8 @@ TEST_F(DriveStory, TextThatIsNotUtf8IsDumpedAsTheLabelsShowItAndLoggedOnce)
     EXPECT_EQ(engine::firstInvalidUtf8(shown), std::string::npos) << shown;
     EXPECT_TRUE(contains(field(shown, "pane"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\\\\\\\"end\""))
         << shown;
-    EXPECT_EQ(countOf(run.errors, "scenario0.txt holds bytes that are not UTF-8, first in line 3"), 1u) << run.errors;
+    EXPECT_EQ(countOf(run.errors, "scenario0.txt:4: the file holds bytes that are not UTF-8, first in this line"), 1u)
+        << run.errors;
 }
 
 // A long chat whose first overflow is a tall bubble: dragged all the way down, the chat shows its
@@ -488,6 +503,13 @@ TEST(Drive, RefusesUnknownOptions)
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.lines.empty());
     EXPECT_TRUE(contains(run.errors, "--fast")) << run.errors;
+
+    // A story folder that is not there is refused, rather than the sample story played in its place.
+    testsupport::TemporaryFolder scratch("drive-no-story");
+    const DriveRun misnamed = drive("dump\n", {"--assets", scratch.file("mystroy")});
+    EXPECT_EQ(misnamed.status, 2);
+    EXPECT_TRUE(misnamed.lines.empty());
+    EXPECT_TRUE(contains(misnamed.errors, "mystroy: no such folder")) << misnamed.errors;
 }
 
 TEST(Drive, SurfaceOnlyMakesTheGlSurfaceAndEndsWithoutStartingTheGame)

@@ -117,3 +117,27 @@ TEST(Reload, TheWatcherPicksUpAChangeByItself)
     }
     EXPECT_TRUE(contains(shown, kNewParagraph)) << shown << "\n" << session.errors();
 }
+
+// A file cut short of the saved place: the screen is rebuilt at the start of its section, as a
+// restart puts such a record right, and the next taps read what the file holds now.
+TEST(Reload, AFileCutShortOfTheSavedPlaceReadsOnFromItsSection)
+{
+    StoryCopy story;
+    drive_test::DriveSession session({"--assets", story.folder.path(), "--clock", "1000000"});
+    std::string before;
+    ASSERT_NO_FATAL_FAILURE(readToTheSecondParagraph(session, before));
+    ASSERT_GT(std::stoi(field(field(before, "state"), "lineNo")), 4) << before;
+
+    story.folder.write("scenario0.txt", "modechange 4\n短くなった。\npause\nfilechange 1\n");
+    const std::vector<std::string> lines = session.send("reload\nwait 1");
+    EXPECT_EQ(errorLines(lines), std::vector<std::string>()) << session.errors();
+    EXPECT_EQ(field(lines.back(), "screen"), "\"FlashbackSceneLayer\"");
+    EXPECT_EQ(field(field(lines.back(), "state"), "lineNo"), "1") << lines.back();
+    EXPECT_TRUE(contains(session.errors(), "reading resumes at scenario0.txt:2, the start of its section"))
+        << session.errors();
+
+    const std::string shown = session.send("tap btnNextClick\nwait 1").back();
+    EXPECT_TRUE(contains(field(shown, "pane"), "短くなった。")) << shown;
+    const std::string next = session.send("tap btnNextClick\nwait 1").back();
+    EXPECT_EQ(field(field(next, "state"), "fileNo"), "1") << next;
+}

@@ -80,8 +80,8 @@ TEST_F(SavedRecord, EachDamagedRecordIsPutRightWithALogLineAndTheReaderReadsOn)
              w.stockCount = 12;
              return w;
          }(),
-         {"saved record: lineNo 2147483647 lies outside scenario0.txt (10 lines); reading resumes at line 4, the "
-          "start of its section"},
+         {"saved record: lineNo 2147483647 lies outside scenario0.txt (10 lines); reading resumes at scenario0.txt:5, "
+          "the start of its section"},
          "11",
          "2 / 2"},
         {"a cursor past the end whose section is outside the file too",
@@ -90,8 +90,8 @@ TEST_F(SavedRecord, EachDamagedRecordIsPutRightWithALogLineAndTheReaderReadsOn)
              w.lineNo = 11, w.sectionLine = -7, w.gejiMax = 2, w.gejiCount = 1, w.gejiTarget = 1, w.stockCount = 12;
              return w;
          }(),
-         {"saved record: lineNo 11 lies outside scenario0.txt (10 lines); reading resumes at line 0, the top of "
-          "the file"},
+         {"saved record: lineNo 11 lies outside scenario0.txt (10 lines); reading resumes at scenario0.txt:1, the "
+          "top of the file"},
          "11",
          "2 / 2"},
         {"a stock of -5 and a gauge of -100 / -1",

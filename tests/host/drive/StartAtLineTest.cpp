@@ -62,7 +62,7 @@ TEST(DriveStartAtLine, EachScreenMatchesTheFullPlaythroughAtTheSameLine)
     const std::vector<std::string> full = playthroughDumps();
     ASSERT_GT(full.size(), 40u);
     // A line on each screen the sample shows: flashback, Furi (mode 0), main, devil talk, the
-    // branch the playthrough answers, Furi (mode 3). After an answer the section starts at the
+    // label of the branch the playthrough answers and a line of that branch, Furi (mode 3). After an answer the section starts at the
     // label, so a resumed game (and a start there) shows the branch alone, where the live game
     // still shows the talk before the choice above it.
     struct Start {
@@ -71,7 +71,8 @@ TEST(DriveStartAtLine, EachScreenMatchesTheFullPlaythroughAtTheSameLine)
     };
     for (const Start start :
          {Start{"scenario0.txt:6", false}, Start{"scenario0.txt:16", false}, Start{"scenario1.txt:10", false},
-          Start{"scenario1.txt:20", false}, Start{"scenario1.txt:28", true}, Start{"scenario2.txt:5", false}}) {
+          Start{"scenario1.txt:20", false}, Start{"scenario1.txt:27", true}, Start{"scenario1.txt:28", true},
+          Start{"scenario2.txt:5", false}}) {
         SCOPED_TRACE(start.place);
         const drive_test::DriveRun run = drive("wait 1\ndump\n", {"--at", start.place, "--clock", "1000000"});
         ASSERT_EQ(run.status, 0) << run.errors;

@@ -35,6 +35,11 @@ TEST(StoryLaunch, TheStoryIsTheFirstAssetFolderWithScenarioFiles)
                      data.path()),
               story.path() + "\n");
     EXPECT_EQ(launch("story_folder --assets '" + pictures.path() + "'", data.path()), "");
+    // Characters a shell pattern would read are part of the folder's name.
+    mkdir(story.file("draft [2]*?").c_str(), 0755);
+    story.write("draft [2]*?/scenario0.txt", "modechange 10\n");
+    EXPECT_EQ(launch("story_folder --assets '" + story.file("draft [2]*?") + "'", data.path()),
+              story.file("draft [2]*?") + "\n");
 }
 
 TEST(StoryLaunch, EachStoryKeepsItsProgressInAFolderOfItsOwn)

@@ -191,6 +191,32 @@ TEST(StoryLanguageServer, PlayFromHereStartsTheWindowAtTheLine)
     ASSERT_FALSE(message.is_null());
     EXPECT_EQ(message["message"],
               "scenario0.txt:40: no path reaches this line; the nearest line a path reaches is scenario0.txt:11");
+
+    // Numbers past any line, from an editor gone wrong: no line is named that the editor did not
+    // mean, and nothing starts.
+    for (const json line : {json(int64_t(1) << 31), json(-(int64_t(1) << 31)), json(int64_t(1) << 40), json(0)}) {
+        SCOPED_TRACE(line.dump());
+        const json far = session.client.request("workspace/executeCommand",
+                                                {{"command", command["command"]}, {"arguments", {session.uri, line}}});
+        EXPECT_TRUE(far.contains("result") && far["result"].is_null()) << far.dump();
+    }
+    for (const json& seen : session.client.notifications())
+        EXPECT_EQ(seen.dump().find("-2147483648"), std::string::npos) << seen.dump();
+    const json lastLine = session.client.request("textDocument/codeAction",
+                                                 {{"textDocument", {{"uri", session.uri}}},
+                                                  {"range",
+                                                   {{"start", {{"line", 2147483647}, {"character", 0}}},
+                                                    {"end", {{"line", 2147483647}, {"character", 0}}}}},
+                                                  {"context", {{"diagnostics", json::array()}}}});
+    ASSERT_EQ(lastLine["result"].size(), 1u) << lastLine.dump();
+    EXPECT_GT(lastLine["result"][0]["command"]["arguments"][1].get<int64_t>(), 2147483647 / 2) << lastLine.dump();
+    for (const json line : {json(int64_t(1) << 32), json(1e30), json(-1)}) {
+        SCOPED_TRACE(line.dump());
+        const json hover = session.client.request("textDocument/hover",
+                                                  {{"textDocument", {{"uri", session.uri}}},
+                                                   {"position", {{"line", line}, {"character", line}}}});
+        EXPECT_EQ(hover["result"]["contents"]["value"], "no path reaches this line") << hover.dump();
+    }
 }
 
 TEST(StoryLanguageServer, ProtocolEdgeCases)

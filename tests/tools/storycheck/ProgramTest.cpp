@@ -118,6 +118,9 @@ TEST(StoryCheckProgram, StatusTwoWhenItCannotRun)
     EXPECT_EQ(noFiles.status, 2);
     EXPECT_NE(noFiles.err.find("no scenario files"), std::string::npos) << noFiles.err;
     EXPECT_EQ(runStorycheck({"--bogus"}, scratch).status, 2);
+    const ProgramRun misnamed = runStorycheck({"--assets", scratch.file("no-such-story")}, scratch);
+    EXPECT_EQ(misnamed.status, 2) << "not the sample story in its place\n" << misnamed.out;
+    EXPECT_NE(misnamed.err.find("no-such-story: no such folder"), std::string::npos) << misnamed.err;
     EXPECT_EQ(runStorycheck({"--map", scratch.file("map.png")}, scratch).status, 2);
 }
 
