@@ -13,9 +13,9 @@
 #                       with AddressSanitizer and UndefinedBehaviorSanitizer (BUILD_DIR-asan), then
 #                       the suites without a JVM under ThreadSanitizer (BUILD_DIR-tsan)
 #   ./build.sh fuzz NAME [SECONDS]
-#                       with clang: builds the fuzz target NAME (tests/fuzz/NAME.cpp) with coverage
-#                       and the sanitizers (BUILD_DIR-fuzz) and runs it on its corpus for SECONDS
-#                       (default 3600) with the limits of every run (1 s, 256 MB)
+#                       with clang: builds the fuzz run NAME (a target of tests/fuzz, or
+#                       scenario_long) with coverage and the sanitizers (BUILD_DIR-fuzz) and runs it
+#                       on its corpus for SECONDS (default 3600) with its limits
 #   ./build.sh web     the native build's assets, then the WebAssembly build with Debian's Emscripten
 #                       and the site in BUILD_DIR-web/site: serve that folder with any static server,
 #                       e.g. python3 -m http.server -d build-web/site
@@ -189,23 +189,26 @@ web_tests() {
     (cd web && BUILD_DIR="$BUILD_DIR" WEB_BUILD_DIR="$WEB_BUILD_DIR" node --test tests/)
 }
 
-# One fuzz target for a while: new inputs go to BUILD_DIR-fuzz/corpus/NAME (kept between runs),
-# findings to BUILD_DIR-fuzz/NAME-crash-* and the like.
+# One fuzz run for a while: a target, or another run of one with options of its own (every run is
+# described by the build in BUILD_DIR-fuzz/tests/fuzz/NAME.fuzz). New inputs go to
+# BUILD_DIR-fuzz/corpus/NAME (kept between runs), findings to BUILD_DIR-fuzz/NAME-crash-* and the like.
 fuzz() {
     local name=${1:-} seconds=${2:-3600} fuzz_dir=$BUILD_DIR-fuzz
-    if [ -z "$name" ] || [ ! -f "$ROOT/tests/fuzz/$name.cpp" ]; then
-        echo "build.sh: fuzz needs a target name, one of:" \
-            "$(cd "$ROOT/tests/fuzz" && ls ./*.cpp | sed 's|^./||; s|\.cpp$||' | tr '\n' ' ')" >&2
-        exit 2
-    fi
     export CC=clang CXX=clang++
     configure "$fuzz_dir" -DSANITIZE=address,undefined -DFUZZ_COVERAGE=ON
-    cmake --build "$fuzz_dir" --target "fuzz_$name"
-    local options=(-timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256 -max_total_time="$seconds"
-        -print_final_stats=1 -artifact_prefix="$fuzz_dir/$name-")
-    [ -f "$ROOT/tests/fuzz/$name.dict" ] && options+=(-dict="$ROOT/tests/fuzz/$name.dict")
+    local run=$fuzz_dir/tests/fuzz/$name.fuzz
+    if [ -z "$name" ] || [ ! -f "$run" ]; then
+        echo "build.sh: fuzz needs the name of a run, one of:" \
+            "$(cd "$fuzz_dir/tests/fuzz" && ls ./*.fuzz | sed 's|^./||; s|\.fuzz$||' | tr '\n' ' ')" >&2
+        exit 2
+    fi
+    # The program's target, the program, its seeds, then its options (the limits among them).
+    local lines
+    mapfile -t lines < "$run"
+    cmake --build "$fuzz_dir" --target "${lines[0]}"
+    local options=("${lines[@]:3}" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$fuzz_dir/$name-")
     mkdir -p "$fuzz_dir/corpus/$name"
-    "$fuzz_dir/tests/fuzz/fuzz_$name" "${options[@]}" "$fuzz_dir/corpus/$name" "$ROOT/tests/fuzz/corpus/$name"
+    "${lines[1]}" "${options[@]}" "$fuzz_dir/corpus/$name" "${lines[2]}"
 }
 
 case "$COMMAND" in

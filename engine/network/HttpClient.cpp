@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -167,6 +169,88 @@ struct HttpClient::Shared {
 
 namespace {
 
+// Every worker thread not joined yet, with the state it shares with its client. A client that
+// shuts down lets its worker end on its own; the thread stays here until a later client, or the
+// exit, joins it.
+class WorkerThreads {
+public:
+    // Never destroyed: the exit hook uses it after static destructors may have run.
+    static WorkerThreads& get()
+    {
+        static auto* threads = new WorkerThreads();
+        return *threads;
+    }
+
+    void start(const std::shared_ptr<HttpClient::Shared>& shared, void (*loop)(std::shared_ptr<HttpClient::Shared>))
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        joinEndedLocked();
+        Worker& worker = workers_.emplace_back();
+        worker.shared = shared;
+        // The entry exists before the thread can end: ended() takes the same lock.
+        worker.thread = std::thread([this, shared, loop] {
+            loop(shared);
+            ended(shared.get());
+        });
+    }
+
+    // Tells every worker to stop, waits up to `wait` for them to end and joins those that did;
+    // any still running (a transfer that did not notice in time) is let go.
+    void stopAll(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (Worker& worker : workers_) {
+            {
+                std::lock_guard<std::mutex> sharedLock(worker.shared->mutex);
+                worker.shared->stopping.store(true);
+            }
+            worker.shared->wake.notify_all();
+        }
+        allEnded_.wait_for(lock, wait, [this] {
+            for (const Worker& worker : workers_)
+                if (!worker.ended) return false;
+            return true;
+        });
+        for (Worker& worker : workers_) {
+            if (worker.ended) worker.thread.join();
+            else worker.thread.detach();
+        }
+        workers_.clear();
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<HttpClient::Shared> shared;
+        bool ended = false;
+    };
+
+    // The last thing a worker does; after it the thread only runs its thread-exit clean-up.
+    void ended(const HttpClient::Shared* shared)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Worker& worker : workers_)
+            if (worker.shared.get() == shared) worker.ended = true;
+        allEnded_.notify_all();
+    }
+
+    void joinEndedLocked()
+    {
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if (it->ended) {
+                it->thread.join();
+                it = workers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable allEnded_;
+    std::list<Worker> workers_;
+};
+
 void workerLoop(std::shared_ptr<HttpClient::Shared> shared)
 {
     for (;;) {
@@ -211,15 +295,12 @@ HttpClient::HttpClient() : shared_(std::make_shared<Shared>())
 {
     shared_->client = this;
     // The queue is created before the exit hook is registered, so the hook runs before the queue is
-    // destroyed: a worker still transferring at exit never posts into a destroyed queue.
+    // destroyed: a worker still transferring at exit never posts into a destroyed queue. The hook
+    // stops every worker and joins it, so none is still inside libcurl or its libraries while the
+    // process tears down what they use.
     EngineThreadQueue::getInstance();
-    static const bool exitHookSet = std::atexit([] {
-                                        if (instance) {
-                                            std::lock_guard<std::mutex> lock(instance->shared_->mutex);
-                                            instance->shared_->stopping.store(true);
-                                        }
-                                    })
-        == 0;
+    WorkerThreads::get();
+    static const bool exitHookSet = std::atexit([] { WorkerThreads::get().stopAll(kExitWait); }) == 0;
     (void)exitHookSet;
 }
 
@@ -235,7 +316,6 @@ void HttpClient::shutdown()
     shared_->wake.notify_all();
     // The worker aborts its transfer at curl's next progress check and ends by itself; it holds
     // its own share of the state, so nothing here has to wait for it.
-    if (worker_.joinable()) worker_.detach();
 
     shared_->client = nullptr;
     auto sent = std::move(shared_->sent);
@@ -267,7 +347,10 @@ void HttpClient::send(HttpRequest* request)
         shared_->jobs.push_back(std::move(job));
     }
     shared_->wake.notify_one();
-    if (!worker_.joinable()) worker_ = std::thread(workerLoop, shared_);
+    if (!workerStarted_) {
+        workerStarted_ = true;
+        WorkerThreads::get().start(shared_, workerLoop);
+    }
 }
 
 size_t HttpClient::getPendingCount() const { return shared_->sent.size(); }

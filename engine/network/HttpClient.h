@@ -7,12 +7,14 @@
 // the engine thread only.
 //
 // destroyInstance never waits for a transfer in flight: it drops every request not yet completed
-// without calling back, tells the worker to abort and lets it finish on its own.
+// without calling back, tells the worker to abort and lets it finish on its own. At process exit
+// every worker still running is told to stop and joined (for at most kExitWait), so none is left
+// inside libcurl or its TLS library while the process tears down.
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace engine {
 
@@ -39,6 +41,10 @@ public:
     // Requests sent whose completion has not run yet.
     size_t getPendingCount() const;
 
+    // How long exit waits for the workers to end: a transfer notices the stop at curl's next
+    // progress check, which comes at least about once a second.
+    static constexpr std::chrono::milliseconds kExitWait{2000};
+
     struct Shared;
 
 private:
@@ -49,7 +55,7 @@ private:
     static void dropRequest(HttpRequest* request);
 
     std::shared_ptr<Shared> shared_;  // also held by the worker and by posted completions
-    std::thread worker_;              // started by the first send, detached at shutdown
+    bool workerStarted_ = false;      // by the first send; the worker's thread is kept until it ends
     int connectTimeout_ = 30;
     int readTimeout_ = 60;
 };

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,33 @@ inline std::vector<std::string> split(const uint8_t* data, size_t size, char sep
     return parts;
 }
 
-// One folder for the whole run, removed at exit.
+// One folder for the whole run, removed at exit. Inputs are written to it at every run, so it is
+// made in memory (/dev/shm) where there is such a place and TMPDIR does not choose another: on a
+// disk, the file system's work for each write took a tenth of a run.
 inline testsupport::TemporaryFolder& folder()
 {
-    static testsupport::TemporaryFolder instance("fuzz");
+    static testsupport::TemporaryFolder instance = [] {
+        std::error_code ignored;
+        if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ignored)) {
+            ::setenv("TMPDIR", "/dev/shm", 0);
+        }
+        return testsupport::TemporaryFolder("fuzz");
+    }();
     return instance;
+}
+
+// Writes scenario0.txt, scenario1.txt, ... from the first `files` parts into folder(); a file
+// with no part is removed, so a "filechange" to it finds nothing.
+inline void writeScripts(const std::vector<std::string>& parts, size_t files)
+{
+    for (size_t i = 0; i < files; ++i) {
+        const std::string name = "scenario" + std::to_string(i) + ".txt";
+        if (i < parts.size()) {
+            folder().write(name, parts[i]);
+        } else {
+            std::remove(folder().file(name).c_str());
+        }
+    }
 }
 
 }  // namespace fuzzsupport

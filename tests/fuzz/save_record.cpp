@@ -1,13 +1,12 @@
 // Fuzz target: the save record the host hands back at start-up, checked and loaded, and the story
 // opened where it says, on the real screens of the sample story, then played a little. The input
 // is the host's copy (any length; the game uses its first 64 bytes). Each byte after the record
-// (at most kMoves of them) is one move of a player: 0xFE lets ten minutes pass on the wall clock,
-// any other byte taps the visible button of that number (modulo their count) in the shown scene;
-// frames run after each move, so fades finish and timers fire.
+// (at most kMoves of them) is one move of a player (ScreenMoves.h).
 //
 // The host is the process boundary, so this program brings its own save-file transfer in place
 // of the game's JNI one (whose object file is then never linked): it holds the bytes the game
 // writes, as the host does. Every record the game writes back carries matching check bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,15 +14,13 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "ScreenMoves.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/WallClock.h"
-#include "engine/platform/HeadlessDriver.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/EventDispatcher.h"
-#include "engine/scene/ControlButton.h"
 #include "engine/scene/Scene.h"
 #include "persistence/CSaveData.h"
 #include "persistence/SaveFile.h"
@@ -33,33 +30,9 @@
 namespace {
 
 constexpr size_t kMoves = 12;
-constexpr int kFramesPerMove = 40;  // two thirds of a second: a scene fade takes half of one
 
 std::vector<uint8_t> hostCopy;
 engine::RecordingAudioBackend* audio = nullptr;
-int nextTouchId = 1;
-
-void visibleButtons(engine::Node* node, std::vector<engine::ControlButton*>& found)
-{
-    if (!node->isVisible()) return;
-    if (auto* button = dynamic_cast<engine::ControlButton*>(node)) found.push_back(button);
-    for (engine::Node* child : node->getChildren()) visibleButtons(child, found);
-}
-
-void tapButton(uint8_t which)
-{
-    engine::Node* scene = engine::HeadlessDriver::shownScene();
-    std::vector<engine::ControlButton*> buttons;
-    if (scene) visibleButtons(scene, buttons);
-    if (buttons.empty()) return;
-    engine::ControlButton* button = buttons[which % buttons.size()];
-    const engine::Size& size = button->getContentSize();
-    const engine::Vec2 centre = button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    engine::EventDispatcher& dispatcher = engine::Director::getInstance().getEventDispatcher();
-    const int id = nextTouchId++;
-    dispatcher.dispatchTouchBegan(id, centre);
-    dispatcher.dispatchTouchEnded(id, centre);
-}
 
 void check(bool promise)
 {
@@ -121,15 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SceneManagement loader;
         loader.load(true, true);
     }
-    for (int frame = 0; frame < kFramesPerMove; ++frame) director.mainLoopStep(1.0f / 60);
-    for (size_t move = sizeof(kSaveData); move < size && move < sizeof(kSaveData) + kMoves; ++move) {
-        if (data[move] == 0xFE) {
-            engine::WallClock::advance(600);
-        } else {
-            tapButton(data[move]);
-        }
-        for (int frame = 0; frame < kFramesPerMove; ++frame) director.mainLoopStep(1.0f / 60);
-    }
+    fuzzsupport::runFrames();
+    if (size > sizeof(kSaveData))
+        fuzzsupport::playMoves(data + sizeof(kSaveData), std::min(size - sizeof(kSaveData), kMoves));
     director.reset();
     engine::AutoreleasePool::getInstance().drain();
     return 0;

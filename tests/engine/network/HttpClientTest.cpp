@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -271,6 +274,65 @@ TEST_F(HttpClientTest, ShutdownWithATransferInFlightReturnsAndNeverDelivers)
     EXPECT_TRUE(again.succeeded);
     EXPECT_EQ(again.body, "hello");
     EXPECT_EQ(slow.calls, 0);
+}
+
+// The process exits right after its client let go of a worker in the middle of a transfer. Every
+// worker has ended, its thread-exit clean-up included, before exit hooks registered ahead of the
+// client run: a worker still ending then raced the process's teardown (LeakSanitizer reported the
+// worker's OpenSSL error state, freed by that clean-up, at random).
+TEST_F(HttpClientTest, AWorkerLetGoJustBeforeExitHasEndedBeforeEarlierExitHooksRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    server_.route("/ok", 200, "hello");
+    server_.route("/slow", 200, "late");
+    server_.hold("/slow");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> workerEnded{false};
+            // Registered before the client exists, so it runs after the client's exit hook.
+            std::atexit([] { std::_Exit(workerEnded.load() ? 0 : 3); });
+            struct EndMarker {
+                ~EndMarker() { workerEnded.store(true); }
+            };
+            HttpRequest* marking = HttpRequest::create();
+            marking->setUrl(server_.url("/ok"));
+            marking->setBodyProcessor([](const std::vector<char>&) { static thread_local EndMarker marker; });
+            bool done = false;
+            marking->setResponseCallback(nullptr, [&done](HttpClient*, HttpResponse*) { done = true; });
+            HttpClient::getInstance()->send(marking);
+            if (!testsupport::pumpEngineQueueUntil([&] { return done; })) std::_Exit(4);
+            Received slow;
+            get(server_.url("/slow"), slow);
+            if (!testsupport::waitUntil([&] { return server_.requestCount("/slow") == 1; })) std::_Exit(5);
+            HttpClient::destroyInstance();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The process exits while the worker is still loading libcurl and initialising its TLS library:
+// the exit neither crashes in the worker nor hangs. The moment is a race, so a few processes try.
+// The request goes to a closed port: no thread of the test's server is left behind by the exit.
+TEST_F(HttpClientTest, ExitWhileTheWorkerLoadsLibcurlEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string refused = [] {
+        testsupport::LocalHttpServer gone;  // its port is closed again at once
+        return gone.url("/ok");
+    }();
+    for (int attempt = 0; attempt < 8; ++attempt)
+        EXPECT_EXIT(
+            {
+                Received ignored;
+                get(refused, ignored);
+                // Mapped: the worker is inside its load or the initialisation after it. Looked for
+                // without a pause, so that the exit comes as soon as can be.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!testsupport::isLibraryLoaded("libcrypto"))
+                    if (std::chrono::steady_clock::now() > giveUp) std::_Exit(4);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
