@@ -4,6 +4,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/layout/LayoutDocumentCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
@@ -67,6 +68,8 @@ bool StoryReload::reload(const std::vector<std::string>& changedPaths, std::stri
         if (isPicture(name)) pictures.push_back(name);
     }
     if (everything) pictures = engine::TextureCache::getInstance().keys();
+    // The cache also sees a changed file by its stamp; dropping it all makes the rebuild certain.
+    engine::LayoutDocumentCache::getInstance().clear();
 
     for (const std::string& picture : pictures) {
         if (!engine::TextureCache::getInstance().getTextureForKey(picture)) continue;

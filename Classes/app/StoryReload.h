@@ -3,8 +3,8 @@
 //
 // A changed file that fails to load keeps its previous version: a scenario file with no lines
 // leaves the loaded script in place, and a picture that cannot be decoded leaves its cached
-// texture. The failures are logged and returned so the caller can show them. Layout files are
-// read from disk whenever a screen is built, so a rebuilt screen picks up every layout as it is.
+// texture. The failures are logged and returned so the caller can show them. Parsed layout files
+// are dropped, so a rebuilt screen reads every layout as it is now.
 // Engine thread only.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutAnimationManager.h"
+#include "engine/layout/LayoutDocumentCache.h"
 #include "engine/layout/LayoutLoadedListener.h"
 #include "engine/layout/LayoutMemberBinder.h"
 #include "engine/layout/LayoutReader.h"
@@ -52,7 +53,7 @@ Node* LayoutNodeBuilder::readNodeGraphFromFile(const std::string& fileName, Ref*
 
 Node* LayoutNodeBuilder::readNodeGraphFromFile(const std::string& fileName, Ref* owner, const Size& parentSize)
 {
-    std::unique_ptr<LayoutDocument> document = LayoutReader::readFile(fileName);
+    std::shared_ptr<const LayoutDocument> document = LayoutDocumentCache::getInstance().document(fileName);
     return readTopLevel(document.get(), fileName, owner, parentSize);
 }
 
@@ -198,7 +199,7 @@ Node* LayoutNodeBuilder::readSubFile(const std::string& reference, Node* parent,
         fail(offset, "sub-file \"" + published + "\" nests too deep");
         return nullptr;
     }
-    std::unique_ptr<LayoutDocument> document = LayoutReader::readFile(published);
+    std::shared_ptr<const LayoutDocument> document = LayoutDocumentCache::getInstance().document(published);
     if (!document) {
         // The reader has logged the sub-file's own fault; this line says what it breaks.
         fail(offset, "sub-file \"" + published + "\" cannot be read");

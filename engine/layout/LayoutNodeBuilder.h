@@ -1,12 +1,12 @@
 // Builds the node tree of a layout file with the loaders of a loader library.
 //
-// A read goes: read the file (LayoutReader), create every node with the loader registered under
-// its class name (a custom class uses the loader registered under that custom name), apply its
-// properties, build its children, include sub-files; then, only once the whole tree stands, offer
-// every member assignment to its target and tell every finished node that is a
-// LayoutLoadedListener (children before their parents, so the root hears last; the default
-// listener hears about the root when the root is not a listener itself) and finally start each
-// document's auto-play timeline.
+// A read goes: read the file (LayoutReader; files by name through LayoutDocumentCache), create
+// every node with the loader registered under its class name (a custom class uses the loader
+// registered under that custom name), apply its properties, build its children, include
+// sub-files; then, only once the whole tree stands, offer every member assignment to its target
+// and tell every finished node that is a LayoutLoadedListener (children before their parents, so
+// the root hears last; the default listener hears about the root when the root is not a listener
+// itself) and finally start each document's auto-play timeline.
 //
 // Targets: a member or callback names the owner (the object given to the read; without one, the
 // root of the top-level file, so a screen built from its own file is its own owner) or the

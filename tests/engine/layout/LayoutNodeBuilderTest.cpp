@@ -1,5 +1,8 @@
 // Building node trees from layout sources: units, custom classes and their loaders, member and
 // callback targets, sub-files, failures, notifications and the animation manager.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include "LayoutBuilderSupport.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutAnimationManager.h"
+#include "engine/layout/LayoutDocumentCache.h"
 #include "engine/layout/LayoutNodeBuilder.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/render/Image.h"
@@ -345,6 +349,90 @@ TEST_F(SubFileTest, ASubFileRootTakesTheNodesPlaceWithItsOverrides)
     EXPECT_EQ(header->members.count("headerPart"), 1u);
     EXPECT_EQ(owner.members.count("lblTitle"), 1u);
     EXPECT_EQ(header->loadedNodes.size(), 1u);
+}
+
+namespace {
+
+// Position, size, tag and visibility of every node, depth first, with its children's count.
+void describeTree(const Node* node, std::string& text)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "%s@(%g,%g) %gx%g tag %d %s %zu\n", typeid(*node).name(), node->getPosition().x,
+                  node->getPosition().y, node->getContentSize().width, node->getContentSize().height, node->getTag(),
+                  node->isVisible() ? "shown" : "hidden", node->getChildrenCount());
+    text += line;
+    for (const Node* child : node->getChildren()) describeTree(child, text);
+}
+
+std::string treeOf(const Node* node)
+{
+    std::string text;
+    if (node) describeTree(node, text);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(SubFileTest, ASettledLayoutIsParsedOnceAndAReplacedOneIsReadAnew)
+{
+    LayoutDocumentCache& cache = LayoutDocumentCache::getInstance();
+    const auto settle = [this](const std::string& name) {
+        std::filesystem::last_write_time(folder.file(name),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    const auto panel = [](int tag, const std::string& visible) {
+        return document(node("CCLayer", R"({"name": "contentSize", "type": "Size", "value": [50, 100, 2]})",
+                             node("CCBFile", R"({"name": "ccbFile", "type": "CCBFile", "value": "Part.ccb"})") + ","
+                                 + node("CCNode",
+                                        R"({"name": "tag", "type": "Integer", "value": )" + std::to_string(tag) + R"(},
+                                     {"name": "visible", "type": "Check", "value": )"
+                                            + visible + "}")));
+    };
+    write("Part.ccbi",
+          document(
+              node("CCNode", R"({"name": "position", "type": "Position", "value": [10, 20, 0]})", node("CCNode", ""))));
+    write("Panel.ccbi", panel(7, "false"));
+    LayoutNodeBuilder builder(library);
+
+    // Just written: not kept, since a second write could leave the stamp as it is.
+    const std::shared_ptr<const LayoutDocument> fresh = cache.document("Panel.ccbi");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(cache.document("Panel.ccbi"), fresh);
+
+    settle("Panel.ccbi");
+    settle("Part.ccbi");
+    const std::shared_ptr<const LayoutDocument> kept = cache.document("Panel.ccbi");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(cache.document("Panel.ccbi"), kept);
+    const std::string first = treeOf(builder.readNodeGraphFromFile("Panel.ccbi"));
+    ASSERT_NE(first, "");
+    EXPECT_NE(first.find("tag 7 hidden"), std::string::npos) << first;
+    // A second build from the same document: the same tree, and the document untouched.
+    EXPECT_EQ(treeOf(builder.readNodeGraphFromFile("Panel.ccbi")), first);
+    EXPECT_EQ(cache.document("Panel.ccbi"), kept);
+    const LayoutDocument copy = *kept;
+    EXPECT_EQ(treeOf(builder.readNodeGraphFromFile("Panel.ccbi")), first);
+    EXPECT_TRUE(*kept == copy);
+
+    // Replaced as live reload compiles a layout: written beside it and renamed over it, with an old
+    // time, so the file's identity tells it apart.
+    std::vector<uint8_t> bytes = compileSource(panel(8, "true"));
+    folder.write("Panel.ccbi.tmp", std::string(bytes.begin(), bytes.end()));
+    settle("Panel.ccbi.tmp");
+    std::filesystem::rename(folder.file("Panel.ccbi.tmp"), folder.file("Panel.ccbi"));
+    const std::string second = treeOf(builder.readNodeGraphFromFile("Panel.ccbi"));
+    EXPECT_NE(second.find("tag 8 shown"), std::string::npos) << second;
+    EXPECT_NE(cache.document("Panel.ccbi"), kept);
+    // The document in use stays whole for whoever still holds it.
+    EXPECT_TRUE(*kept == copy);
+
+    // Rewritten in place with other values: read anew; clear() drops what is kept.
+    write("Part.ccbi", document(node("CCNode", R"({"name": "position", "type": "Position", "value": [30, 40, 0]})")));
+    EXPECT_NE(treeOf(builder.readNodeGraphFromFile("Panel.ccbi")).find("(30,40)"), std::string::npos);
+    const std::shared_ptr<const LayoutDocument> before = cache.document("Panel.ccbi");
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_NE(cache.document("Panel.ccbi"), before);
 }
 
 TEST_F(SubFileTest, SubFilesThatLoopOrAreMissingFailTheRead)
