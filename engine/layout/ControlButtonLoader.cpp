@@ -39,7 +39,21 @@ ControlButtonLoader* ControlButtonLoader::loader()
     return result;
 }
 
-Node* ControlButtonLoader::createNode(Node*, LayoutNodeBuilder&) { return ControlButton::create(); }
+Node* ControlButtonLoader::loadNode(Node* parent, const LayoutNodeRecord& record, LayoutNodeBuilder& builder)
+{
+    Node* node = NodeLoader::loadNode(parent, record, builder);
+    // Before the children are built: their positions may depend on the button's size.
+    if (auto* button = dynamic_cast<ControlButton*>(node)) button->releaseLayout();
+    return node;
+}
+
+Node* ControlButtonLoader::createNode(Node*, LayoutNodeBuilder& builder)
+{
+    ControlButton* button = ControlButton::create();
+    const LayoutNodeRecord* record = builder.getCurrentRecord();
+    if (record && !record->findProperty("contentSize")) button->holdLayout();
+    return button;
+}
 
 bool ControlButtonLoader::applyProperty(Node* node, Node* parent, const LayoutProperty& property,
                                         LayoutNodeBuilder& builder)

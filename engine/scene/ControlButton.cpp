@@ -204,8 +204,20 @@ void ControlButton::setHighlighted(bool highlighted)
     runAction(zoom);
 }
 
+void ControlButton::releaseLayout()
+{
+    layoutHeld_ = false;
+    if (!layoutDue_) return;
+    layoutDue_ = false;
+    needsLayout();
+}
+
 void ControlButton::needsLayout()
 {
+    if (layoutHeld_) {
+        layoutDue_ = true;
+        return;
+    }
     State state = getState();
     std::string title = getTitleForState(state);
     titleLabel_->setString(title);

@@ -79,6 +79,12 @@ public:
 
     void setHighlighted(bool highlighted) override;
 
+    // While held, a change only marks the layout as due; releasing lays the button out once if
+    // any change did. The layout depends on the button's values alone, not on their order, so a
+    // builder applying many values in a row ends with the geometry it would have had.
+    void holdLayout() { layoutHeld_ = true; }
+    void releaseLayout();
+
 protected:
     ControlButton();
     void needsLayout() override;
@@ -106,6 +112,8 @@ private:
     bool zoomOnTouchDown_ = true;
     Vec2 labelAnchorPoint_{0.5f, 0.5f};
     bool pushed_ = false;  // a touch that began on the button is being followed
+    bool layoutHeld_ = false;
+    bool layoutDue_ = false;
 };
 
 }  // namespace engine

@@ -1,16 +1,22 @@
 // Buttons and labels from layout files: their values, and control callbacks that fire on real
 // touches through the event dispatcher.
+#include <cstdio>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "LayoutBuilderSupport.h"
 #include "LayoutFixtures.h"
 #include "engine/base/Log.h"
+#include "engine/layout/ControlButtonLoader.h"
 #include "engine/layout/LayoutNodeBuilder.h"
 #include "engine/layout/NodeLoaderLibrary.h"
 #include "engine/scene/ControlButton.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
@@ -184,6 +190,103 @@ TEST_F(ControlFromLayoutTest, CompiledSourceBuildsLabelsAndAButtonThatFiresOnlyO
     EXPECT_TRUE(owner.fired.empty());
     tap(root, button, Vec2(100, 40), Vec2(110, 45));
     EXPECT_EQ(owner.fired, std::vector<std::string>{"btnNextClick:32"});
+}
+
+// The button loader as it would be without holding the layout: laid out after every property.
+class LayoutAfterEveryPropertyLoader : public ControlButtonLoader {
+public:
+    static LayoutAfterEveryPropertyLoader* loader()
+    {
+        auto* result = new LayoutAfterEveryPropertyLoader();
+        result->autorelease();
+        return result;
+    }
+
+protected:
+    Node* createNode(Node*, LayoutNodeBuilder&) override { return ControlButton::create(); }
+};
+
+// Geometry and looks of every node, depth first: what the button's layout decides.
+void describeGeometry(const Node* node, std::string& text)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "%s pos (%g,%g) size %gx%g anchor (%g,%g) %s", typeid(*node).name(),
+                  node->getPosition().x, node->getPosition().y, node->getContentSize().width,
+                  node->getContentSize().height, node->getAnchorPoint().x, node->getAnchorPoint().y,
+                  node->isVisible() ? "shown" : "hidden");
+    text += line;
+    if (const auto* label = dynamic_cast<const Label*>(node)) {
+        const Color3B colour = label->getColor();
+        std::snprintf(line, sizeof line, " \"%s\" %s %g (%d,%d,%d)", label->getString().c_str(),
+                      label->getFontName().c_str(), label->getFontSize(), colour.r, colour.g, colour.b);
+        text += line;
+    }
+    if (const auto* sprite = dynamic_cast<const Scale9Sprite*>(node)) {
+        std::snprintf(line, sizeof line, " preferred %gx%g", sprite->getPreferredSize().width,
+                      sprite->getPreferredSize().height);
+        text += line;
+    }
+    text += "\n";
+    for (const Node* child : node->getChildren()) describeGeometry(child, text);
+}
+
+TEST_F(ControlFromLayoutTest, AButtonLaidOutOnceEndsAsOneLaidOutAfterEveryProperty)
+{
+    for (auto [key, width, height] : {std::tuple{"up.png", 30, 20}, std::tuple{"down.png", 50, 70}}) {
+        Image image;
+        ASSERT_TRUE(image.initWithRawData(std::vector<uint8_t>(size_t(width) * height * 4, 255), width, height, key));
+        ASSERT_NE(TextureCache::getInstance().addImage(image, key), nullptr);
+    }
+    const auto button = [](const std::string& properties) {
+        return R"({"class": "CCControlButton", "properties": [)" + properties
+            + R"(], "children": [{"class": "CCNode", "properties": [
+                {"name": "position", "type": "Position", "value": [50, 50, 4]}]}]})";
+    };
+    const std::string title = R"({"name": "title|1", "type": "String", "value": "次へ"},
+        {"name": "titleTTF|1", "type": "FontTTF", "value": "kiloji.ttf"},
+        {"name": "titleTTFSize|1", "type": "FloatScale", "value": [24, 0]})";
+    const std::string backgrounds =
+        R"({"name": "backgroundSpriteFrame|1", "type": "SpriteFrame", "value": ["", "up.png"]},
+        {"name": "backgroundSpriteFrame|2", "type": "SpriteFrame", "value": ["", "down.png"]},
+        {"name": "backgroundSpriteFrame|3", "type": "SpriteFrame", "value": ["", "down.png"]})";
+    const std::string buttons[] = {
+        // Size to the title plus margins, then a preferred size that turns that off, then disabled.
+        button(title + "," + backgrounds + R"(,
+            {"name": "titleColor|3", "type": "Color3", "value": [1, 2, 3]},
+            {"name": "labelAnchorPoint", "type": "Point", "value": [0, 1]},
+            {"name": "preferedSize", "type": "Size", "value": [120, 30, 0]},
+            {"name": "enabled", "type": "Check", "value": false},
+            {"name": "position", "type": "Position", "value": [10, 20, 0]})"),
+        // Backgrounds before the title, adjusted to it, in another state.
+        button(backgrounds + "," + title + R"(,
+            {"name": "title|2", "type": "String", "value": "押す"},
+            {"name": "selected", "type": "Check", "value": true},
+            {"name": "adjustBackgroundImage", "type": "Check", "value": true})"),
+        // A file's own content size between the layout's changes: whichever comes last wins.
+        button(R"({"name": "contentSize", "type": "Size", "value": [300, 300, 0]},)" + title),
+        button(title + R"(, {"name": "contentSize", "type": "Size", "value": [300, 300, 0]})"),
+    };
+    std::string json = R"({"root": {"class": "CCLayer", "properties": [], "children": [)";
+    for (const std::string& each : buttons) json += (&each == buttons ? "" : ",") + each;
+    json += "]}}";
+
+    std::string laidOutOnce, laidOutEachTime;
+    for (std::string* text : {&laidOutOnce, &laidOutEachTime}) {
+        NodeLoaderLibrary* buttonLibrary = NodeLoaderLibrary::createWithDefaultLoaders();
+        if (text == &laidOutEachTime)
+            buttonLibrary->registerNodeLoader("CCControlButton", LayoutAfterEveryPropertyLoader::loader());
+        LayoutNodeBuilder builder(buttonLibrary);
+        Node* root = builder.readNodeGraphFromData(compileSource(json), "Buttons.ccbi", nullptr, Size(640, 960));
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->getChildrenCount(), 4u);
+        describeGeometry(root, *text);
+    }
+    EXPECT_EQ(laidOutOnce, laidOutEachTime);
+    // The description holds what the layout sets: backgrounds sized, the child placed in the button.
+    EXPECT_NE(laidOutOnce.find("preferred 120x30"), std::string::npos) << laidOutOnce;
+    EXPECT_NE(laidOutOnce.find("pos (60,15)"), std::string::npos) << laidOutOnce;
+    EXPECT_NE(laidOutOnce.find("\"次へ\" kiloji.ttf 24 (1,2,3)"), std::string::npos) << laidOutOnce;
+    EXPECT_NE(laidOutOnce.find("size 300x300"), std::string::npos) << laidOutOnce;
 }
 
 }  // namespace
