@@ -55,30 +55,8 @@ void LineReach::longestRoutes()
 {
     // Over the routes that go round a loop at most once: a depth-first order from the start in
     // which every edge but the back edges goes forwards.
-    const size_t n = graph_.nodes.size();
-    std::vector<char> state(n, 0);
-    std::vector<char> back(graph_.edges.size(), 0);
-    std::vector<int> order;
-    std::vector<std::pair<int, size_t>> frames{{graph_.start, 0}};
-    state[graph_.start] = 1;
-    while (!frames.empty()) {
-        auto& [node, next] = frames.back();
-        if (next < graph_.out[node].size()) {
-            const int e = graph_.out[node][next++];
-            const int to = graph_.edges[e].to;
-            if (state[to] == 0) {
-                state[to] = 1;
-                frames.emplace_back(to, 0);
-            } else if (state[to] == 1) {
-                back[e] = 1;
-            }
-            continue;
-        }
-        state[node] = 2;
-        order.push_back(node);
-        frames.pop_back();
-    }
-    std::reverse(order.begin(), order.end());
+    std::vector<char> back;
+    const std::vector<int> order = forwardOrder(graph_, back);
     for (int node : order)
         for (int e : graph_.out[node]) {
             if (back[e]) continue;

@@ -107,42 +107,6 @@ std::vector<int> components(const StoryGraph& graph, int& count)
     return component;
 }
 
-// Nodes reachable from the start in an order where every edge that is not a back edge of the
-// depth-first search goes forwards.
-std::vector<int> forwardOrder(const StoryGraph& graph, std::vector<char>& backEdge)
-{
-    const int n = static_cast<int>(graph.nodes.size());
-    std::vector<char> state(n, 0);  // 0 new, 1 on the path, 2 done
-    std::vector<int> postorder;
-    backEdge.assign(graph.edges.size(), 0);
-    struct Frame {
-        int node;
-        size_t edge;
-    };
-    std::vector<Frame> frames{{graph.start, 0}};
-    state[graph.start] = 1;
-    while (!frames.empty()) {
-        Frame& frame = frames.back();
-        const std::vector<int>& out = graph.out[frame.node];
-        if (frame.edge < out.size()) {
-            const int edge = out[frame.edge++];
-            const int to = graph.edges[edge].to;
-            if (state[to] == 0) {
-                state[to] = 1;
-                frames.push_back({to, 0});
-            } else if (state[to] == 1) {
-                backEdge[edge] = 1;
-            }
-            continue;
-        }
-        state[frame.node] = 2;
-        postorder.push_back(frame.node);
-        frames.pop_back();
-    }
-    std::reverse(postorder.begin(), postorder.end());
-    return postorder;
-}
-
 // The later of the two label lines the choice at `line` jumps to (first match after it each).
 size_t farthestLabel(const kScenarioData& data, int line)
 {

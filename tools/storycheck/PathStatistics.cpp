@@ -26,28 +26,10 @@ std::vector<PathStatistics> PathStatisticsCount::count(const StoryGraph& graph, 
 
     // Fewest and most characters to each state over routes that go round a loop at most once:
     // a depth-first order from the start with its back edges left out.
-    std::vector<char> state(n, 0), back(graph.edges.size(), 0);
-    std::vector<int> order;
-    std::vector<std::pair<int, size_t>> frames{{graph.start, 0}};
-    state[graph.start] = 1;
-    while (!frames.empty()) {
-        auto& [node, next] = frames.back();
-        if (next < graph.out[node].size()) {
-            const int e = graph.out[node][next++];
-            const int to = graph.edges[e].to;
-            if (state[to] == 0) {
-                state[to] = 1;
-                frames.emplace_back(to, 0);
-            } else if (state[to] == 1) {
-                back[e] = 1;
-            }
-            continue;
-        }
-        state[node] = 2;
-        order.push_back(node);
-        frames.pop_back();
-    }
-    std::reverse(order.begin(), order.end());
+    std::vector<char> back;
+    const std::vector<int> order = forwardOrder(graph, back);
+    std::vector<char> reached(n, 0);
+    for (int node : order) reached[node] = 1;
     std::vector<int64_t> fewest(n, INT64_MAX), most(n, 0);
     fewest[graph.start] = most[graph.start] = graph.startCharacters;
     for (int node : order)
@@ -66,7 +48,7 @@ std::vector<PathStatistics> PathStatisticsCount::count(const StoryGraph& graph, 
     std::vector<char> filled(walk.paths.size(), 0);
     for (size_t node = 0; node < n; ++node) {
         const auto found = pathAt.find(endPlace(graph.nodes[node]));
-        if (found == pathAt.end() || state[node] == 0) continue;
+        if (found == pathAt.end() || !reached[node]) continue;
         // A loop's path is named by the first state of the loop; the others at its place are not it.
         if (graph.nodes[node].end != walk.paths[found->second].end || filled[found->second]) continue;
         filled[found->second] = 1;
@@ -92,7 +74,7 @@ std::vector<PathStatistics> PathStatisticsCount::count(const StoryGraph& graph, 
                         : std::make_pair(stop.key.fileNo, stop.key.lineNo + 1);
                     spent[place] = std::max(spent[place], int64_t(edge.reads));
                 }
-                if (!leads[edge.from] && state[edge.from] != 0) {
+                if (!leads[edge.from] && reached[edge.from]) {
                     leads[edge.from] = 1;
                     pending.push_back(edge.from);
                 }

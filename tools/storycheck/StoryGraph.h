@@ -83,4 +83,9 @@ struct StoryGraph {
     std::vector<LineSpan> startLines;
 };
 
+// The states reachable from the start in an order in which every edge but the back edges of a
+// depth-first search goes forwards; backEdge marks those, by edge index. Walking the states in
+// this order follows every route that goes round a loop at most once.
+std::vector<int> forwardOrder(const StoryGraph& graph, std::vector<char>& backEdge);
+
 }  // namespace storycheck
