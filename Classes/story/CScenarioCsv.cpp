@@ -40,6 +40,12 @@ kScenarioData* CScenarioCsv::getData(bool reload)
     return data;
 }
 
+void CScenarioCsv::releaseData()
+{
+    delData(data);
+    data = nullptr;
+}
+
 bool CScenarioCsv::getCsv(std::string text)
 {
     if (!data) return false;
@@ -99,6 +105,9 @@ void CScenarioCsv::addLine(std::string line)
     const ScriptCommand* command = ScriptCommandTable::classify(line);
     std::vector<std::string> tokens;
     if (command && command->splitsOnSpaces) {
+        // Sized once: the tokens are one allocation, not one for every doubling.
+        const size_t spaces = size_t(std::count(line.begin(), line.end(), ' '));
+        tokens.reserve(std::min(spaces + 1, kLineTokenBound));
         size_t start = 0;
         for (;;) {
             const size_t space = tokens.size() + 1 == kLineTokenBound ? std::string::npos : line.find(' ', start);

@@ -33,6 +33,10 @@ public:
     // current data, reads the file of the current number and returns the new data, or null when the
     // file is missing or has no lines; that is logged with the file's name, once for each file.
     kScenarioData* getData(bool reload);
+    // Frees the current data without reading anything, for a reader that is done with the story:
+    // getData(false) is then null until the next reload. Pointers from getData go stale, as at a
+    // reload.
+    void releaseData();
     // Parses text (the current file's text when text is empty) into the current data, replacing what
     // it held. False when there is no current data or the text has no lines.
     bool getCsv(std::string text);

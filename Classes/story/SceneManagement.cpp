@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 
 #include "host/HostBridge.h"
 #include "audio/CSound.h"
@@ -24,6 +23,7 @@
 #include "persistence/CSaveData.h"
 #include "persistence/SavedRecordRepair.h"
 #include "story/CScenarioCsv.h"
+#include "story/ReadPlaceTable.h"
 #include "story/SceneModeTable.h"
 #include "story/ScriptCommandTable.h"
 #include "story/kScenarioData.h"
@@ -41,6 +41,8 @@ constexpr int32_t kReviewedHealCap = 3600;
 constexpr float kFadeSeconds = 0.5f;
 constexpr int kChoicesZOrder = 1000;
 constexpr const char* kButtonEffect = "ef_button.mp3";
+// Slots of the chain's table of lines kept between chains: a few hundred lines' worth.
+constexpr size_t kKeptChainSlots = 1024;
 
 // Token i of a line; a token the line does not have reads as empty.
 const std::string& token(const std::vector<std::string>& tokens, size_t i)
@@ -59,7 +61,7 @@ void copyIntoSaveData(const kSceneMgr& state) { std::memcpy(&saveData.sceneMgr, 
 struct SwitchChainState {
     int depth = 0;
     uint32_t steps = 0;
-    std::unordered_map<uint64_t, uint32_t> readBy;
+    ReadPlaceTable readBy;
 };
 
 SwitchChainState& switchChain()
@@ -100,10 +102,17 @@ SceneManagement::SwitchChain::SwitchChain()
     SwitchChainState& chain = switchChain();
     if (chain.depth++ > 0) return;
     chain.steps = 0;
-    chain.readBy.clear();
+    chain.readBy.clear();  // emptied already when the last chain ended
 }
 
-SceneManagement::SwitchChain::~SwitchChain() { --switchChain().depth; }
+SceneManagement::SwitchChain::~SwitchChain()
+{
+    // Nothing reads the lines between chains (the next one starts afresh), so they are forgotten
+    // now rather than at the reader's next tap; a table grown large by a step that read a great
+    // many lines gives its memory back.
+    SwitchChainState& chain = switchChain();
+    if (--chain.depth == 0) chain.readBy.clear(kKeptChainSlots);
+}
 
 void SceneManagement::copy(SceneManagement* source, bool restore)
 {
@@ -271,13 +280,13 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
     // reading keeps the lines in the chain of the reader's action, which every screen of the
     // chain shares; a replay reads one section alone.
     std::optional<SwitchChain> chain;
-    std::unordered_map<uint64_t, uint32_t> replayLines;
+    ReadPlaceTable replayLines;
     uint32_t stepNumber = 0;
     if (!replay) {
         chain.emplace();
         stepNumber = ++switchChain().steps;
     }
-    std::unordered_map<uint64_t, uint32_t>& readLines = replay ? replayLines : switchChain().readBy;
+    ReadPlaceTable& readLines = replay ? replayLines : switchChain().readBy;
     // The recursive chain of the step is a loop here: each line is acted on, the cursor advanced
     // and (in normal reading) the state copied into saveData before the next line; the one
     // write of the step comes after the whole chain.
@@ -287,11 +296,10 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
             if (firstLine) return result;
             break;
         }
-        const auto [readAt, firstRead] = readLines.emplace(placeKey(state), stepNumber);
+        const auto [firstStep, firstRead] = readLines.emplace(placeKey(state), stepNumber);
         if (!firstRead) {
             stepCut.cut = true;
-            stepCut.reason =
-                readAt->second == stepNumber ? StepCut::Reason::LineVisitedTwice : StepCut::Reason::SwitchLoop;
+            stepCut.reason = firstStep == stepNumber ? StepCut::Reason::LineVisitedTwice : StepCut::Reason::SwitchLoop;
             stepCut.fileNo = state.fileNo;
             stepCut.lineNo = state.lineNo;
             if (stepCut.reason == StepCut::Reason::LineVisitedTwice) {
@@ -307,8 +315,9 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
             }
             break;
         }
-        // Copied: "filechange" reloads the script, which frees the current lines.
-        const std::vector<std::string> tokens = scenarioData->lines[state.lineNo];
+        // The line itself, not a copy: every use of it comes before anything that may reload the
+        // script and so free the lines ("filechange", a screen switch), or works on its own copy.
+        const std::vector<std::string>& tokens = scenarioData->lines[state.lineNo];
         bool continues = false;
 
         if (!scenarioData->isCommand[state.lineNo]) {
@@ -366,7 +375,9 @@ std::string SceneManagement::next(bool save, kSceneMgr* record)
             case ScriptCommand::Id::Choices:
                 // A screen that cannot show the panel ends the step as a pause would, so its
                 // buttons keep working instead of waiting for an answer that cannot come.
-                if (openChoicesNode(tokens)) waitFlag = true;
+                // The panel's own copy of the line: building it runs the screen's member
+                // bindings, which must not be able to pull the line away.
+                if (openChoicesNode(std::vector<std::string>(tokens))) waitFlag = true;
                 break;
             case ScriptCommand::Id::ViewChange:
                 state.playerView = number(tokens, 1);
@@ -464,10 +475,15 @@ bool SceneManagement::openChoicesNode(const std::vector<std::string>& tokens)
     const std::string title1 = ShiftJisToUTF8(token(tokens, 3).c_str());
     choice2Label = token(tokens, 4);
     const std::string title2 = ShiftJisToUTF8(token(tokens, 5).c_str());
+    // Each button is laid out once, after its three titles.
+    btnChoices1->holdLayout();
+    btnChoices2->holdLayout();
     for (State state : {State::Normal, State::Selected, State::Highlighted}) {
         btnChoices1->setTitleForState(title1, state);
         btnChoices2->setTitleForState(title2, state);
     }
+    btnChoices1->releaseLayout();
+    btnChoices2->releaseLayout();
     owner->addChild(panel, kChoicesZOrder);
 
     // At the panel's place in the drawing order the listener comes after the panel's own

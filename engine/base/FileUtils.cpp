@@ -1,8 +1,10 @@
 #include "engine/base/FileUtils.h"
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 
@@ -18,20 +20,30 @@ Entry entryAt(const std::string& path)
     return S_ISREG(info.st_mode) ? Entry::File : S_ISDIR(info.st_mode) ? Entry::Folder : Entry::Other;
 }
 
-// Sizes the buffer first and reads in one call: scenario files run to megabytes.
+// Sizes the buffer first and reads straight into it: scripts run to megabytes, and a file stream
+// would add a buffer of its own and its seeks to every read.
 template <typename Container>
 Container readWhole(const std::string& path, size_t maxBytes = SIZE_MAX, bool* cut = nullptr)
 {
-    std::ifstream stream(path, std::ios::binary | std::ios::ate);
-    if (!stream) return {};
-    std::streamoff size = stream.tellg();
-    if (size <= 0) return {};
-    if (cut) *cut = static_cast<uint64_t>(size) > maxBytes;
-    if (static_cast<uint64_t>(size) > maxBytes) size = static_cast<std::streamoff>(maxBytes);
-    Container bytes(static_cast<size_t>(size), 0);
-    stream.seekg(0);
-    stream.read(reinterpret_cast<char*>(bytes.data()), size);
-    bytes.resize(static_cast<size_t>(stream.gcount()));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    Container bytes;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        size_t size = static_cast<size_t>(info.st_size);
+        if (cut) *cut = size > maxBytes;
+        if (size > maxBytes) size = maxBytes;
+        bytes.resize(size);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(fd, reinterpret_cast<char*>(bytes.data()) + done, size - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
     return bytes;
 }
 

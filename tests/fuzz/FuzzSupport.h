@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "support/TemporaryFolder.h"
@@ -25,18 +29,35 @@ inline void quietLog()
     if (capture) capture->clear();
 }
 
+// One input's log: kept quiet as quietLog does, and its lines dropped when the input ends. libFuzzer
+// runs an input again, to look for a leak, whenever the input allocated more than it freed; lines
+// kept until the next input began made that true of every input that logged more than the one
+// before it.
+class QuietInput {
+public:
+    QuietInput() { quietLog(); }
+    ~QuietInput() { quietLog(); }
+    QuietInput(const QuietInput&) = delete;
+    QuietInput& operator=(const QuietInput&) = delete;
+};
+
 // The input cut at every byte `separator`; at most `most` parts (the last takes the rest).
 inline std::vector<std::string> split(const uint8_t* data, size_t size, char separator, size_t most)
 {
-    std::vector<std::string> parts(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (char(data[i]) == separator && parts.size() < most) {
-            parts.emplace_back();
-        } else {
-            parts.back() += char(data[i]);
+    std::vector<std::string> parts;
+    const char* p = reinterpret_cast<const char*>(data);
+    const char* const end = p + size;
+    for (;;) {
+        const char* cut = p < end && parts.size() + 1 < most
+            ? static_cast<const char*>(std::memchr(p, separator, size_t(end - p)))
+            : nullptr;
+        if (!cut) {
+            parts.emplace_back(p, end);
+            return parts;
         }
+        parts.emplace_back(p, cut);
+        p = cut + 1;
     }
-    return parts;
 }
 
 // One folder for the whole run, removed at exit. Inputs are written to it at every run, so it is
@@ -54,16 +75,44 @@ inline testsupport::TemporaryFolder& folder()
     return instance;
 }
 
+// The file at path made to hold bytes, with no stream and its buffer in between.
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) break;
+        done += size_t(wrote);
+    }
+    ::close(fd);
+}
+
 // Writes scenario0.txt, scenario1.txt, ... from the first `files` parts into folder(); a file
-// with no part is removed, so a "filechange" to it finds nothing.
+// with no part is removed, so a "filechange" to it finds nothing. A file that would get the bytes
+// it already holds is left as it is: a mutation mostly changes one part, and the file system's work
+// for writing all of them again was a good share of a run.
 inline void writeScripts(const std::vector<std::string>& parts, size_t files)
 {
+    // What each file holds now (the folder starts empty). The copies keep their memory from one
+    // input to the next: an input frees what it allocates (see QuietInput).
+    struct Written {
+        bool present = false;
+        std::string bytes;
+    };
+    static std::vector<Written> written;
+    if (written.size() < files) written.resize(files);
     for (size_t i = 0; i < files; ++i) {
+        Written& file = written[i];
         const std::string name = "scenario" + std::to_string(i) + ".txt";
         if (i < parts.size()) {
-            folder().write(name, parts[i]);
-        } else {
+            if (file.present && file.bytes == parts[i]) continue;
+            writeFile(folder().file(name), parts[i]);
+            file.present = true;
+            file.bytes.assign(parts[i]);
+        } else if (file.present) {
             std::remove(folder().file(name).c_str());
+            file.present = false;
         }
     }
 }

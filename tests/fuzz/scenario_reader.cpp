@@ -99,8 +99,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::quietLog();
-    audio->clearCalls();
+    const fuzzsupport::QuietInput quiet;
     fuzzsupport::writeScripts(fuzzsupport::split(data, size, '\f', kFiles), kFiles);
 
     saveData.initialData();
@@ -128,5 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     screen->removeFromParent();
     engine::AutoreleasePool::getInstance().drain();
+    // What the input loaded goes with it, the script and the sounds asked for, so that an input
+    // frees all it allocated (see QuietInput): the next input loads its own.
+    CScenarioCsv::getSingleton()->releaseData();
+    audio->clearCalls();
     return 0;
 }

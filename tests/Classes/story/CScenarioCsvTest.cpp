@@ -211,6 +211,13 @@ TEST_F(ScenarioFiles, ReloadReplacesTheDataAndAMissingFileLeavesNone)
     loader.setFileNo(7);
     ASSERT_NE(loader.getData(true), nullptr);
     EXPECT_EQ(loader.getData(false)->lines, (Lines{{"seven"}}));
+
+    // Released, the data is gone without a read, and a reload of the same file brings it back.
+    write(7, "seven again\n");
+    loader.releaseData();
+    EXPECT_EQ(loader.getData(false), nullptr);
+    ASSERT_NE(loader.getData(true), nullptr);
+    EXPECT_EQ(loader.getData(false)->lines, (Lines{{"seven again"}}));
 }
 
 TEST_F(ScenarioFiles, GetCsvParsesGivenTextIntoTheCurrentData)
