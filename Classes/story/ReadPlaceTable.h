@@ -11,24 +11,26 @@
 
 class ReadPlaceTable {
 public:
-    // A key no place has (a place's line is never negative).
-    static constexpr uint64_t kNoPlace = ~uint64_t{0};
-
     // Records that step read place, unless it was read before. Returns the step that read it first
     // and whether this is that first read.
     std::pair<uint32_t, bool> emplace(uint64_t place, uint32_t step);
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }
-    // Forgets every place; a table grown past keepSlots slots also gives its memory back.
+    // Forgets every place, at once whatever the table's size; a table grown past keepSlots slots
+    // also gives its memory back.
     void clear(size_t keepSlots = SIZE_MAX);
 
 private:
+    // A slot holds a place only while its generation is the table's: a clear moves the table on
+    // to the next generation instead of wiping every slot.
     struct Slot {
-        uint64_t place = kNoPlace;
+        uint64_t place = 0;
         uint32_t step = 0;
+        uint32_t generation = 0;
     };
     void grow();
 
     std::vector<Slot> slots_;  // a power of two in size, at most half full
     size_t count_ = 0;
+    uint32_t generation_ = 1;
 };

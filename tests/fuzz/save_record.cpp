@@ -25,6 +25,7 @@
 #include "persistence/CSaveData.h"
 #include "persistence/SaveFile.h"
 #include "screens/StoryScreens.h"
+#include "story/CScenarioCsv.h"
 #include "story/SceneManagement.h"
 
 namespace {
@@ -79,8 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::quietLog();
-    audio->clearCalls();
+    const fuzzsupport::QuietInput quiet;
     hostCopy.assign(data, data + size);
     engine::Director& director = engine::Director::getInstance();
     director.reset();
@@ -99,5 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzsupport::playMoves(data + sizeof(kSaveData), std::min(size - sizeof(kSaveData), kMoves));
     director.reset();
     engine::AutoreleasePool::getInstance().drain();
+    // What the input loaded goes with it, the script and the sounds asked for, so that an input
+    // frees all it allocated (see QuietInput): the next input loads its own.
+    CScenarioCsv::getSingleton()->releaseData();
+    audio->clearCalls();
     return 0;
 }

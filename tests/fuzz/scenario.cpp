@@ -23,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "persistence/CSaveData.h"
 #include "screens/StoryScreens.h"
+#include "story/CScenarioCsv.h"
 #include "story/SceneManagement.h"
 
 namespace {
@@ -51,8 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::quietLog();
-    audio->clearCalls();
+    const fuzzsupport::QuietInput quiet;
     const std::vector<std::string> parts = fuzzsupport::split(data, size, '\f', kFiles + 1);
     fuzzsupport::writeScripts(parts, kFiles);
 
@@ -78,5 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     director.reset();
     engine::AutoreleasePool::getInstance().drain();
+    // What the input loaded goes with it, the script and the sounds asked for, so that an input
+    // frees all it allocated (see QuietInput): the next input loads its own.
+    CScenarioCsv::getSingleton()->releaseData();
+    audio->clearCalls();
     return 0;
 }

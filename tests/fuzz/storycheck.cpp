@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::quietLog();
+    const fuzzsupport::QuietInput quiet;
     fuzzsupport::writeScripts(fuzzsupport::split(data, size, '\f', kFiles), kFiles);
 
     storycheck::CheckOptions options;
