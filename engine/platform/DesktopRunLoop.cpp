@@ -362,15 +362,16 @@ void DesktopRunLoop::drawChanges()
         return;
     }
     backend_->setFrameClip(&damage.rect, damage.opaqueUnder);
-    renderQueue();
+    renderQueue(true);
     backend_->setFrameClip(nullptr);
     if (checkUnchangedFrames_) checkPartFrame();
 }
 
-void DesktopRunLoop::renderQueue()
+void DesktopRunLoop::renderQueue(bool inPart)
 {
     if (checkUnchangedFrames_) drawnFingerprint_ = renderer_->getQueueFingerprint();
-    renderer_->render();
+    if (inPart) renderer_->renderInPart();
+    else renderer_->render();
     ++drawnFrames_;
     // Taken after the draw: what a visit itself settles (a lazy layout, a glyph put in the
     // atlas) is in this frame already.
