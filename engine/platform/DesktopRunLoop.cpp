@@ -142,8 +142,9 @@ DesktopRunLoop::~DesktopRunLoop()
     if (checkUnchangedFrames_) {
         log("run loop: %lu unchanged frames checked, %lu of them showed a change that was never marked", checkedFrames_,
             unmarkedChanges_);
-        log("run loop: %lu frames drawn in part checked against a whole draw, %lu of them differed", partsChecked_,
-            partsDiffering_);
+        log("run loop: %lu frames drawn in part checked against a whole draw, %lu of them differed; %zu put the "
+            "still picture back",
+            partsChecked_, partsDiffering_, backend_->getStillRestoreCount());
     }
     // Textures still held by the scene keep GL copies that go with the back end's context, so the
     // renderer goes before the surface and its context.
