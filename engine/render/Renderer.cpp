@@ -201,13 +201,19 @@ bool Renderer::FrameElement::operator==(const FrameElement& other) const
 
 uint64_t Renderer::hashElement(const FrameElement& element)
 {
-    // FNV-1a over what operator== compares.
+    // Over what operator== compares, eight bytes at a time (each frame hashes every quad twice).
     uint64_t hash = 1469598103934665603ull;
     auto mix = [&hash](const void* data, size_t size) {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        for (size_t at = 0; at < size; at += sizeof(uint64_t)) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + at, std::min(sizeof word, size - at));
+            hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+            hash ^= hash >> 29;
+        }
     };
-    mix(&element.kind, sizeof element.kind);
+    const uint64_t kind = uint64_t(element.kind);
+    mix(&kind, sizeof kind);
     mix(&element.texture, sizeof element.texture);
     mix(&element.revision, sizeof element.revision);
     mix(&element.quad, sizeof element.quad);
