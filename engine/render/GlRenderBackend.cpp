@@ -335,6 +335,7 @@ void GlRenderBackend::setDesignSize(const Size& designSize)
             designSize_.width, designSize_.height);
         return;
     }
+    if (!(designSize.width == designSize_.width && designSize.height == designSize_.height)) stillKept_ = false;
     designSize_ = designSize;
 }
 
@@ -475,6 +476,13 @@ bool GlRenderBackend::restoreStillPicture()
                      [&box](const std::array<int, 4>& kept) { return contains(kept, box); }))
         return false;
     blitFrameClip(stillFramebuffer_, screen.framebuffer);
+    if (glGetError() != GL_NO_ERROR) {
+        // The part is then drawn from its first element, over whatever the blit left.
+        log("GL back end: the still picture could not be put back; frames are drawn in part without one");
+        blitFramebuffer_ = nullptr;
+        stillKept_ = false;
+        return false;
+    }
     ++stillRestores_;
     return true;
 }
