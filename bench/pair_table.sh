@@ -384,7 +384,7 @@ if [ -n "${JAVA_HOME:-}" ] && [ -x "$JAVA_HOME/bin/java" ]; then JAVA_BIN=$JAVA_
 options=()
 [ -f "$BUILD/host/storyhost.jvm-options" ] && options=("@$BUILD/host/storyhost.jvm-options")
 mkdir -p "$work/still-save"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=${LP_NUM_THREADS:-1} "${PIN[@]}" "$JAVA_BIN" \
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=${LP_NUM_THREADS:-0} "${PIN[@]}" "$JAVA_BIN" \
     "${options[@]}" -Djava.library.path="$BUILD/android" -jar "$BUILD/host/storyhost.jar" --headless \
     --save-dir "$work/still-save" --assets "$work/ours-start" >/dev/null 2>&1 &
 still_pid=$!
@@ -402,7 +402,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 mb() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
 growth() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.2f", (a - b) / n }'; }
 row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4"; }
-echo "pinned to processors $BENCH_CPUS; LP_NUM_THREADS=${LP_NUM_THREADS:-1} (ours); $TAPS taps at each length, medians" \
+echo "pinned to processors $BENCH_CPUS; LP_NUM_THREADS=${LP_NUM_THREADS:-0} (ours); $TAPS taps at each length, medians" \
     "[middle half]; $RUNS starts"
 echo "| measure | ours | ONScripter | ratio |"
 echo "|---|---|---|---|"
