@@ -702,6 +702,39 @@ TEST(Drive, EndsCleanlyWhenInterruptedInTheMiddleOfACommand)
     EXPECT_EQ(driver.wait(), 128 + SIGTERM);
 }
 
+// Without --save-dir the driver's host saves in a fresh folder of its own, which it removes with
+// the record when it ends, whether by quit or by a signal.
+TEST(Drive, TheTemporarySaveFolderGoesWhenTheDriverEndsOrIsInterrupted)
+{
+    testsupport::TemporaryFolder temporary("drive-tmp");
+    const auto entries = [&temporary] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temporary.path()))
+            found.push_back(entry.path());
+        return found;
+    };
+    for (bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted);
+        LiveProcess driver({"/bin/bash", DRIVE_COMMAND},
+                           {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR, "TMPDIR=" + temporary.path()});
+        driver.write("wait 1\nhostsave\n");
+        std::string line;
+        ASSERT_TRUE(driver.readLine(line)) << "no record line";
+        ASSERT_NE(line, "none");
+        // The folder and the record in it.
+        ASSERT_EQ(entries().size(), 2u);
+        if (interrupted) {
+            driver.write("wait 100000\n");
+            driver.signal(SIGTERM);
+            EXPECT_EQ(driver.wait(), 128 + SIGTERM);
+        } else {
+            driver.write("quit\n");
+            EXPECT_EQ(driver.wait(), 0);
+        }
+        EXPECT_TRUE(entries().empty());
+    }
+}
+
 TEST(DesktopPlayer, WithoutADisplaySaysSoAndHowToRunHeadless)
 {
     testsupport::TemporaryFolder save("player-save");
