@@ -140,10 +140,11 @@ play() {
     local options=()
     if [ -f "$BUILD_DIR/host/storyhost.jvm-options" ]; then options=("@$BUILD_DIR/host/storyhost.jvm-options"); fi
     # Where GL is Mesa's software renderer, it starts a rasterizer thread per core. None is kept
-    # (bench/rasterizer_threads.sh): the engine thread draws the frame's pixels itself, for the
-    # least CPU of any count (a tap and its frame 3.25 ms, against 3.43 with one thread, 3.9 with
-    # two and 4.4 with four) and a wall time well inside a frame (3.0 ms; one thread gives 3.3,
-    # two 2.4, four 1.95, each for more CPU); memory is the same for every count.
+    # (bench/rasterizer_threads.sh): the engine thread draws the frame's pixels itself, for as
+    # little CPU as one thread or less (a tap and its frame 3.25-3.33 ms, against 3.31-3.43 with
+    # one thread, 3.45-3.9 with two and 3.9-4.4 with four) and a wall time well inside a frame
+    # (about 3 ms; two threads give 2.2-2.4, four 1.8-1.95, each for more CPU); memory is the
+    # same for every count.
     LP_NUM_THREADS=${LP_NUM_THREADS:-0} \
         "$java" "${options[@]}" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
         --save-dir "$save_dir" "${args[@]}"
