@@ -139,12 +139,13 @@ play() {
     # The host's JVM options come from the build (a class archive, a small heap, the serial collector).
     local options=()
     if [ -f "$BUILD_DIR/host/storyhost.jvm-options" ]; then options=("@$BUILD_DIR/host/storyhost.jvm-options"); fi
-    # Where GL is Mesa's software renderer, it starts a rasterizer thread per core. One is kept
-    # (bench/rasterizer_threads.sh): the frame's pixels are drawn beside the engine thread, for
-    # the least CPU of any count (a tap and its frame 7.9 ms, against 8.4 with none drawing on the
-    # engine thread, 9.5 with two and 9.6 with four) at a wall time well inside a frame (7.6 ms;
-    # two give 5.2, four 3.7, each for more CPU); memory is the same for every count.
-    LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
+    # Where GL is Mesa's software renderer, it starts a rasterizer thread per core. None is kept
+    # (bench/rasterizer_threads.sh): the engine thread draws the frame's pixels itself, for as
+    # little CPU as one thread or less (a tap and its frame 3.25-3.33 ms, against 3.31-3.43 with
+    # one thread, 3.45-3.9 with two and 3.9-4.4 with four) and a wall time well inside a frame
+    # (about 3 ms; two threads give 2.2-2.4, four 1.8-1.95, each for more CPU); memory is the
+    # same for every count.
+    LP_NUM_THREADS=${LP_NUM_THREADS:-0} \
         "$java" "${options[@]}" -Djava.library.path="$BUILD_DIR/android" -jar "$BUILD_DIR/host/storyhost.jar" \
         --save-dir "$save_dir" "${args[@]}"
 }

@@ -21,7 +21,8 @@
 #   bench/pair_table.sh [N [TAPS [RUNS]]]   N paragraphs (default 10000), TAPS timed taps at each
 #                                           length (default 40), RUNS starts (default 10)
 # BENCH_CPUS names the processors both are pinned to (default: the last three this shell may
-# use); BUILD_DIR the build folder, as for ./drive.
+# use); BUILD_DIR the build folder, as for ./drive; PAIR_TABLE_ONLY=start times the starts alone
+# and prints only their row.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 N=${1:-10000}
@@ -56,6 +57,7 @@ if [ -z "${BENCH_CPUS:-}" ]; then
         awk -F- '{ if (NF == 2) for (i = $1; i <= $2; ++i) print i; else print $1 }' | tail -n 3 | paste -sd,)
 fi
 PIN=(taskset -c "$BENCH_CPUS")
+all_rows() { [ "${PAIR_TABLE_ONLY:-}" != start ]; }
 
 scratch=${TMPDIR:-/tmp}
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
@@ -176,6 +178,7 @@ measure_taps() {
 # An untimed start first, for the page cache and the stored GL programs of this set-up.
 printf 'frames 3\nquit\n' | "${PIN[@]}" "$ROOT/drive" --assets "$work/ours-start" >/dev/null 2>&1 || true
 
+if all_rows; then
 start_driver ours "$work/ours"
 # The first paragraph is on screen once a dump lists it in the pane.
 while true; do
@@ -224,6 +227,7 @@ answer ours
 drag_back=$(sed -n 's/.*"offset":\[0,-\{0,1\}\([0-9.]*\)\].*/\1/p' <<<"$line" | head -n1)
 send ours quit
 wait "${pids[-1]}" 2>/dev/null || true
+fi
 
 # Start: to the first paragraph on screen, then quit and wait for the exit.
 ours_start_run() {
@@ -327,6 +331,7 @@ ons_clicks() {
     sleep 1
 }
 
+if all_rows; then
 ons_launch "$work/ons"
 ons_pid=$!
 pids+=("$ons_pid")
@@ -364,6 +369,7 @@ done
 ons_fade=$(printf '%s\n' "${fades[@]}" | median | awk '{ printf "%.2f", $1 / 1e6 }')
 kill "$ons_pid" 2>/dev/null || true
 wait "$ons_pid" 2>/dev/null || true
+fi
 
 # Starts, in turns.
 ours_start_run >/dev/null
@@ -378,13 +384,14 @@ ons_start=$(printf '%s\n' "${ons_starts[@]}" | median)
 ours_start_q=$(printf '%s\n' "${ours_starts[@]}" | quartiles)
 ons_start_q=$(printf '%s\n' "${ons_starts[@]}" | quartiles)
 
+if all_rows; then
 # The still page of ours: the desktop host's own loop, as bench/pair_onscripter.sh measures it.
 JAVA_BIN=java
 if [ -n "${JAVA_HOME:-}" ] && [ -x "$JAVA_HOME/bin/java" ]; then JAVA_BIN=$JAVA_HOME/bin/java; fi
 options=()
 [ -f "$BUILD/host/storyhost.jvm-options" ] && options=("@$BUILD/host/storyhost.jvm-options")
 mkdir -p "$work/still-save"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=${LP_NUM_THREADS:-1} "${PIN[@]}" "$JAVA_BIN" \
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=${LP_NUM_THREADS:-0} "${PIN[@]}" "$JAVA_BIN" \
     "${options[@]}" -Djava.library.path="$BUILD/android" -jar "$BUILD/host/storyhost.jar" --headless \
     --save-dir "$work/still-save" --assets "$work/ours-start" >/dev/null 2>&1 &
 still_pid=$!
@@ -397,15 +404,17 @@ after=$(process_cpu_ns "$still_pid")
 ours_still=$(awk -v c="$(( after - before ))" -v w="$(( $(now_ns) - start ))" 'BEGIN { printf "%.3f", c / w * 1e9 / 60 / 1e6 }')
 kill "$still_pid" 2>/dev/null || true
 wait "$still_pid" 2>/dev/null || true
+fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
 growth() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.2f", (a - b) / n }'; }
 row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4"; }
-echo "pinned to processors $BENCH_CPUS; LP_NUM_THREADS=${LP_NUM_THREADS:-1} (ours); $TAPS taps at each length, medians" \
+echo "pinned to processors $BENCH_CPUS; LP_NUM_THREADS=${LP_NUM_THREADS:-0} (ours); $TAPS taps at each length, medians" \
     "[middle half]; $RUNS starts"
 echo "| measure | ours | ONScripter | ratio |"
 echo "|---|---|---|---|"
+if all_rows; then
 row "still page, CPU per 1/60 s" "$ours_still ms" "$ons_still ms" "$(ratio "$ours_still" "$ons_still")"
 row "wall time per tap at $N paragraphs" "$ours_wallN ms" "$ons_wallN ms" "$(ratio "$ours_wallN" "$ons_wallN")"
 row "CPU per tap and its first frame, at 10 paragraphs" "$ours_tap10 ms [$ours_tap10_q]" \
@@ -421,7 +430,10 @@ row "resident memory at 10 / 1,000 / $N paragraphs" \
 row "growth 10 -> $N paragraphs" "$(mb $(( ours_rssN - ours_rss10 ))) MB" "$(mb $(( ons_rssN - ons_rss10 ))) MB" "-"
 row "growth per paragraph, 1,000 -> $N" "$(growth "$ours_rssN" "$ours_rss1000" $(( N - shown1000 ))) KiB" \
     "$(growth "$ons_rssN" "$ons_rss1000" $(( N - 1000 ))) KiB" "-"
+fi
 row "start to exit after the first paragraph, wall" "$ours_start ms [$ours_start_q]" "$ons_start ms [$ons_start_q]" \
     "$(ratio "$ours_start" "$ons_start")"
+if all_rows; then
 echo "ours: frame time of a drag back through the history at $N paragraphs: $ours_drag ms a frame," \
     "$DRAGS drags, ${drag_back:-?} points back (about $(awk -v p="${drag_back:-0}" 'BEGIN { printf "%.0f", p / 120 }') paragraphs)"
+fi

@@ -60,12 +60,23 @@ function(add_test_suite name)
     target_include_directories(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(test_${name} PRIVATE
         PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # The test environment goes through `env` in front of the program, which the test discovery
+    # and every test run both go through. Discovery hands PROPERTIES on as one flat list, so an
+    # ENVIRONMENT given there would reach the tests with its first variable only.
     set(environment ${ARG_ENVIRONMENT} ${SANITIZER_TEST_ENVIRONMENT})
+    if(environment)
+        find_program(ENV_PROGRAM env REQUIRED)
+        get_target_property(launcher test_${name} CROSSCOMPILING_EMULATOR)
+        if(NOT launcher)
+            set(launcher "")
+        endif()
+        list(APPEND launcher "${ENV_PROGRAM}" ${environment})
+        set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    endif()
     gtest_discover_tests(test_${name}
         DISCOVERY_MODE PRE_TEST
         TEST_PREFIX "${name}."
-        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        PROPERTIES ENVIRONMENT "${environment}")
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
 
 # add_subdirectories_present(folder...): adds each folder that has a CMakeLists.txt.

@@ -41,9 +41,16 @@ set(SANITIZER_TEST_ENVIRONMENT "")
 if(SANITIZE MATCHES "undefined")
     list(APPEND SANITIZER_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
+# The leak check does not follow __tls_get_addr (intercept_tls_get_addr=0): clang 14's runtime
+# records a block of dynamic thread-local storage at a bogus address (0xe60) once llvmpipe runs
+# seven to nine rasterizer threads, and the leak check's tracer then dies reading it ("Tracer
+# caught signal 11"), at every run of a GL test on a machine of that size. Without the
+# interception the check leaves dynamic thread-local storage out of its roots, which can only add
+# reports, never hide one.
 if(SANITIZE MATCHES "address")
     list(APPEND SANITIZER_TEST_ENVIRONMENT
-        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt"
+        "ASAN_OPTIONS=intercept_tls_get_addr=0")
 endif()
 if(SANITIZE MATCHES "thread")
     list(APPEND SANITIZER_TEST_ENVIRONMENT

@@ -328,7 +328,10 @@ extern "C" JNIEXPORT jint JNICALL STORY_HOST_NATIVE(runEngine)(JNIEnv* env, jcla
         loop->run();
     }
     if (engine::DesktopRunLoop::isStopRequested()) engine::log("engine: stopped because the host is shutting down");
-    engine::AudioEngine::getInstance()->end();
+    // The host exits once this returns: the sound stops now, and the device goes with the process
+    // rather than being closed, which waits some 50-70 ms for it to drain (bench/pair_table.sh's
+    // start row: 184 ms with the close, 113 without).
+    engine::AudioEngine::getInstance()->endForExit();
     return status;
 }
 

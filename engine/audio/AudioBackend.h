@@ -36,6 +36,10 @@ public:
 
     // Stops everything, frees all data and closes the device. Nothing is called after it.
     virtual void shutdown() = 0;
+    // For a process that is about to exit: stops every sound at once and may leave the device and
+    // the loaded data to the process's end instead of closing them (closing can wait for the
+    // device to drain). Nothing is called after it.
+    virtual void shutdownForExit() { shutdown(); }
 };
 
 }  // namespace engine

@@ -109,4 +109,11 @@ void AudioEngine::end()
     if (backend_) backend_->shutdown();
 }
 
+void AudioEngine::endForExit()
+{
+    if (ended_) return;
+    ended_ = true;
+    if (backend_) backend_->shutdownForExit();
+}
+
 }  // namespace engine

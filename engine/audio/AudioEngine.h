@@ -44,6 +44,9 @@ public:
 
     // Safe to call any number of times.
     void end();
+    // end() for a process about to exit: the back end's shutdownForExit, which may leave the
+    // device to the process's end.
+    void endForExit();
     bool hasEnded() const { return ended_; }
 
 private:

@@ -285,4 +285,15 @@ void SdlMixerAudioBackend::setEffectsVolume(float volume)
 
 void SdlMixerAudioBackend::shutdown() { state_->close(); }
 
+void SdlMixerAudioBackend::shutdownForExit()
+{
+    if (state_->device == State::Device::Open) {
+        state_->mix->haltChannel(-1);
+        state_->mix->haltMusic();
+    }
+    // The mixer's callback goes on mixing nothing until the process ends; neither the device nor
+    // the data it could reach is freed, and SDL2_mixer's decoders stay loaded under it.
+    state_->device = State::Device::ShutDown;
+}
+
 }  // namespace engine

@@ -46,6 +46,10 @@ public:
     void setEffectsVolume(float volume) override;
 
     void shutdown() override;
+    // Halts every channel and the music, so the device plays silence from its next buffer, and
+    // leaves the device open: SDL's close waits two device buffers (46 ms) for a drain that a
+    // process about to exit has no use for.
+    void shutdownForExit() override;
 
 private:
     struct State;

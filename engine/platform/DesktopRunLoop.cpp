@@ -142,8 +142,9 @@ DesktopRunLoop::~DesktopRunLoop()
     if (checkUnchangedFrames_) {
         log("run loop: %lu unchanged frames checked, %lu of them showed a change that was never marked", checkedFrames_,
             unmarkedChanges_);
-        log("run loop: %lu frames drawn in part checked against a whole draw, %lu of them differed", partsChecked_,
-            partsDiffering_);
+        log("run loop: %lu frames drawn in part checked against a whole draw, %lu of them differed; %zu put the "
+            "still picture back",
+            partsChecked_, partsDiffering_, backend_->getStillRestoreCount());
     }
     // Textures still held by the scene keep GL copies that go with the back end's context, so the
     // renderer goes before the surface and its context.
@@ -362,15 +363,16 @@ void DesktopRunLoop::drawChanges()
         return;
     }
     backend_->setFrameClip(&damage.rect, damage.opaqueUnder);
-    renderQueue();
+    renderQueue(true);
     backend_->setFrameClip(nullptr);
     if (checkUnchangedFrames_) checkPartFrame();
 }
 
-void DesktopRunLoop::renderQueue()
+void DesktopRunLoop::renderQueue(bool inPart)
 {
     if (checkUnchangedFrames_) drawnFingerprint_ = renderer_->getQueueFingerprint();
-    renderer_->render();
+    if (inPart) renderer_->renderInPart();
+    else renderer_->render();
     ++drawnFrames_;
     // Taken after the draw: what a visit itself settles (a lazy layout, a glyph put in the
     // atlas) is in this frame already.

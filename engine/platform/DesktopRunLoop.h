@@ -116,8 +116,9 @@ private:
     void queueScene();
     // With checkUnchangedFrames: the frame skipped now against the last one drawn.
     void checkUnchangedFrame();
-    // Runs the renderer's queue as the frame.
-    void renderQueue();
+    // Runs the renderer's queue as the frame; `inPart`: drawn within the frame clip over the last
+    // frame (Renderer::renderInPart).
+    void renderQueue(bool inPart = false);
     // With checkUnchangedFrames: the frame just drawn in part against a whole draw of it, which
     // it leaves on screen.
     void checkPartFrame();

@@ -48,4 +48,10 @@ void ObservedAudioBackend::shutdown()
     inner_->shutdown();
 }
 
+void ObservedAudioBackend::shutdownForExit()
+{
+    music_.clear();
+    inner_->shutdownForExit();
+}
+
 }  // namespace engine

@@ -36,6 +36,7 @@ public:
     void setEffectsVolume(float volume) override;
 
     void shutdown() override;
+    void shutdownForExit() override;
 
 private:
     std::unique_ptr<AudioBackend> inner_;

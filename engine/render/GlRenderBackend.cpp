@@ -12,6 +12,23 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 
+// GL ES 3 names, for the framebuffer blit looked up at run time.
+#ifndef GL_READ_FRAMEBUFFER
+#define GL_READ_FRAMEBUFFER 0x8CA8
+#endif
+#ifndef GL_DRAW_FRAMEBUFFER
+#define GL_DRAW_FRAMEBUFFER 0x8CA9
+#endif
+#ifndef GL_RGBA8
+#define GL_RGBA8 0x8058
+#endif
+#ifndef GL_RGB8
+#define GL_RGB8 0x8051
+#endif
+#ifndef GL_BGRA_EXT
+#define GL_BGRA_EXT 0x80E1
+#endif
+
 namespace engine {
 
 // Whether the GL context the back end was made in still stands; GL copies of textures outlive
@@ -32,6 +49,16 @@ struct GlRenderBackend::Target {
 };
 
 namespace {
+
+// Rectangles of the still picture kept apart.
+constexpr size_t kStillBoxes = 4;
+
+// Whether the box (x, y, width, height) `outer` holds `inner`.
+bool contains(const std::array<int, 4>& outer, const std::array<int, 4>& inner)
+{
+    return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[0] + inner[2] <= outer[0] + outer[2]
+        && inner[1] + inner[3] <= outer[1] + outer[3];
+}
 
 // 16-bit indices reach 65536 vertices: a longer batch goes out in pieces of this many quads.
 constexpr size_t kQuadsPerDraw = 65536 / 4;
@@ -78,6 +105,17 @@ varying mediump vec2 v_texCoord;
 void main()
 {
     gl_FragColor = vec4(texture2D(u_texture, v_texCoord).a) * v_color;
+}
+)";
+
+// For untextured quads: the vertex colour alone, which is what the RGBA shader gives with a white
+// texel (the colour times exactly one), without a texture fetch per pixel.
+const char* const kColorFragmentShader = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+void main()
+{
+    gl_FragColor = v_color;
 }
 )";
 
@@ -229,9 +267,12 @@ bool GlRenderBackend::init(const std::string& programFile, GlProgramStore::GetPr
     GLuint vertex = 0;  // compiled when a program is not in the store
     rgbaProgram_ = makeProgram(store, vertex, kFragmentShader, "RGBA");
     alphaProgram_ = makeProgram(store, vertex, kAlphaFragmentShader, "alpha-only");
+    colorProgram_ = makeProgram(store, vertex, kColorFragmentShader, "untextured");
     if (vertex) glDeleteShader(vertex);
-    if (!rgbaProgram_.id || !alphaProgram_.id) return false;
+    if (!rgbaProgram_.id || !alphaProgram_.id || !colorProgram_.id) return false;
     store.save();
+    if (getProcAddress && glString(GL_VERSION).rfind("OpenGL ES 3", 0) == 0)
+        blitFramebuffer_ = reinterpret_cast<BlitFramebuffer>(getProcAddress("glBlitFramebuffer"));
 
     // Every quad is two triangles over its four vertices (top-left, bottom-left, top-right,
     // bottom-right), so one index list serves every batch.
@@ -252,13 +293,6 @@ bool GlRenderBackend::init(const std::string& programFile, GlProgramStore::GetPr
                  GL_STATIC_DRAW);
     glGenBuffers(1, &vertexBuffer_);
 
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &whiteTexture_);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         log("GL back end: set-up failed with GL error 0x%x; nothing will be drawn", error);
@@ -274,9 +308,11 @@ GlRenderBackend::~GlRenderBackend()
         if (target.texture) target.texture->release();
     if (rgbaProgram_.id) glDeleteProgram(rgbaProgram_.id);
     if (alphaProgram_.id) glDeleteProgram(alphaProgram_.id);
+    if (colorProgram_.id) glDeleteProgram(colorProgram_.id);
+    if (stillFramebuffer_) glDeleteFramebuffers(1, &stillFramebuffer_);
+    if (stillTexture_) glDeleteTextures(1, &stillTexture_);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
-    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     context_->alive = false;
 }
 
@@ -286,8 +322,9 @@ void GlRenderBackend::setFramebufferSize(int width, int height)
     framebufferHeight_ = height;
     targets_[0].width = width;
     targets_[0].height = height;
-    // Clips were set in pixels of the old size.
+    // Clips were set in pixels of the old size, and the still picture is of it.
     targets_[0].scissors.clear();
+    stillKept_ = false;
     if (targets_.size() == 1) applyTarget();
 }
 
@@ -298,6 +335,7 @@ void GlRenderBackend::setDesignSize(const Size& designSize)
             designSize_.width, designSize_.height);
         return;
     }
+    if (!(designSize.width == designSize_.width && designSize.height == designSize_.height)) stillKept_ = false;
     designSize_ = designSize;
 }
 
@@ -354,6 +392,101 @@ void GlRenderBackend::setFrameClip(const Rect* rect, bool keepUnderClears)
     if (targets_.size() == 1) applyScissor();
 }
 
+void GlRenderBackend::blitFrameClip(unsigned from, unsigned to)
+{
+    const int* box = frameClip_;
+    glDisable(GL_SCISSOR_TEST);  // a blit is clipped like a draw
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    // The still picture holds the screen upside down: a window system's framebuffer keeps its
+    // rows from the top, a framebuffer object from the bottom, so in memory the copy is row for
+    // row, which a driver can do as a plain copy.
+    const int height = targets_[0].height;
+    const int top = box[1] + box[3];
+    if (to == stillFramebuffer_)
+        blitFramebuffer_(box[0], box[1], box[0] + box[2], top, box[0], height - box[1], box[0] + box[2], height - top,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    else
+        blitFramebuffer_(box[0], height - box[1], box[0] + box[2], height - top, box[0], box[1], box[0] + box[2], top,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    applyTarget();
+}
+
+bool GlRenderBackend::keepStillPicture(bool extend)
+{
+    if (!blitFramebuffer_ || !frameClipped_ || targets_.size() != 1 || frameClip_[2] <= 0 || frameClip_[3] <= 0)
+        return false;
+    const Target& screen = targets_[0];
+    if (!stillFramebuffer_ || stillWidth_ != screen.width || stillHeight_ != screen.height) {
+        // The screen's format (a window system often keeps BGRA), so that the blits there and
+        // back are plain copies. Any 8-bit format gives the same bits; this only makes it cheap.
+        GLint alphaBits = 0, readFormat = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
+        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+        const std::string extensions = glString(GL_EXTENSIONS);
+        const bool bgra = alphaBits > 0 && readFormat == GL_BGRA_EXT
+            && extensions.find("GL_EXT_texture_format_BGRA8888") != std::string::npos;
+        const GLint internalFormat = bgra ? GL_BGRA_EXT : alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+        const GLenum format = bgra ? GL_BGRA_EXT : alphaBits > 0 ? GL_RGBA : GL_RGB;
+        if (!stillTexture_) glGenTextures(1, &stillTexture_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, stillTexture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, screen.width, screen.height, 0, format, GL_UNSIGNED_BYTE,
+                     nullptr);
+        if (!stillFramebuffer_) glGenFramebuffers(1, &stillFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stillTexture_, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        applyTarget();
+        if (status != GL_FRAMEBUFFER_COMPLETE || glGetError() != GL_NO_ERROR) {
+            log("GL back end: no still picture (framebuffer status 0x%x); frames are drawn in part without one",
+                status);
+            blitFramebuffer_ = nullptr;
+            stillKept_ = false;
+            return false;
+        }
+        stillWidth_ = screen.width;
+        stillHeight_ = screen.height;
+        extend = false;
+    }
+    blitFrameClip(screen.framebuffer, stillFramebuffer_);
+    // A few rectangles are kept, so that parts drawn in turn in different places (the text, then a
+    // button) each find theirs; a new one replaces those it holds, and the oldest goes first.
+    const std::array<int, 4> box = {frameClip_[0], frameClip_[1], frameClip_[2], frameClip_[3]};
+    if (!extend || !stillKept_) stillBoxes_.clear();
+    stillBoxes_.erase(std::remove_if(stillBoxes_.begin(), stillBoxes_.end(),
+                                     [&box](const std::array<int, 4>& kept) { return contains(box, kept); }),
+                      stillBoxes_.end());
+    if (stillBoxes_.size() >= kStillBoxes) stillBoxes_.erase(stillBoxes_.begin());
+    stillBoxes_.push_back(box);
+    stillKept_ = glGetError() == GL_NO_ERROR;
+    return stillKept_;
+}
+
+bool GlRenderBackend::restoreStillPicture()
+{
+    if (!stillKept_ || !blitFramebuffer_ || !frameClipped_ || targets_.size() != 1) return false;
+    const Target& screen = targets_[0];
+    if (stillWidth_ != screen.width || stillHeight_ != screen.height) return false;
+    const std::array<int, 4> box = {frameClip_[0], frameClip_[1], frameClip_[2], frameClip_[3]};
+    if (std::none_of(stillBoxes_.begin(), stillBoxes_.end(),
+                     [&box](const std::array<int, 4>& kept) { return contains(kept, box); }))
+        return false;
+    blitFrameClip(stillFramebuffer_, screen.framebuffer);
+    if (glGetError() != GL_NO_ERROR) {
+        // The part is then drawn from its first element, over whatever the blit left.
+        log("GL back end: the still picture could not be put back; frames are drawn in part without one");
+        blitFramebuffer_ = nullptr;
+        stillKept_ = false;
+        return false;
+    }
+    ++stillRestores_;
+    return true;
+}
+
 void GlRenderBackend::applyScissor()
 {
     const Target& target = targets_.back();
@@ -390,12 +523,10 @@ void GlRenderBackend::applyBlend(const BlendFunc& blend)
 
 GLuint GlRenderBackend::bindTexture(Texture* texture)
 {
-    GLuint id = whiteTexture_;
-    if (texture) {
-        auto* data = dynamic_cast<GlTextureData*>(texture->getBackendData());
-        if (data && data->owner() == &context_->alive && data->revision == texture->getRevision()) id = data->id();
-        else id = uploadTexture(texture);
-    }
+    GLuint id = 0;
+    auto* data = dynamic_cast<GlTextureData*>(texture->getBackendData());
+    if (data && data->owner() == &context_->alive && data->revision == texture->getRevision()) id = data->id();
+    else id = uploadTexture(texture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, id);
     return id;
@@ -444,12 +575,14 @@ void GlRenderBackend::drawQuads(Texture* texture, const BlendFunc& blend, const 
     const Target& target = targets_.back();
     if (!target.valid || quads == nullptr || count == 0) return;
 
-    const Program& program = texture && texture->getPixelFormat() == PixelFormat::Alpha8 ? alphaProgram_ : rgbaProgram_;
+    const Program& program = !texture                      ? colorProgram_
+        : texture->getPixelFormat() == PixelFormat::Alpha8 ? alphaProgram_
+                                                           : rgbaProgram_;
     glUseProgram(program.id);
     if (target.texture)
         glUniform4f(program.projection, 2.0f / float(target.width), -2.0f / float(target.height), -1.0f, 1.0f);
     else glUniform4f(program.projection, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
-    bindTexture(texture);
+    if (texture) bindTexture(texture);
     applyBlend(blend);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);

@@ -1,6 +1,6 @@
 // The OpenGL ES 2 back end: draws the renderer's quad batches with one shader (texture times
-// premultiplied vertex colour; alpha-only textures have a shader of their own that gives the same
-// pixels), one draw call per batch, and carries out the render-state commands (targets, clear,
+// premultiplied vertex colour; alpha-only textures and untextured quads have shaders of their own
+// that give the same pixels), one draw call per batch, and carries out the render-state commands (targets, clear,
 // clip, write mask, read-back).
 //
 // The default framebuffer shows the design space stretched over all its pixels in both
@@ -14,6 +14,7 @@
 // The back end needs a current GL ES 2 context for its whole life, on the thread that uses it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,15 @@ public:
     // screen are left out.
     void setFrameClip(const Rect* rect, bool keepUnderClears = false);
 
+    // The still picture (see RenderBackend) lives in a texture of the screen's size and format,
+    // copied to and from with a framebuffer blit of one pixel to one pixel. It needs GL ES
+    // 3 (a blit) and a function lookup at create; otherwise nothing is kept. Only within a frame
+    // clip on the screen.
+    bool keepStillPicture(bool extend) override;
+    bool restoreStillPicture() override;
+    // Frames that put the still picture back, since the back end was made.
+    size_t getStillRestoreCount() const { return stillRestores_; }
+
     void beginFrame() override;
     void endFrame() override;
     void drawQuads(Texture* texture, const BlendFunc& blend, const Quad* quads, size_t count) override;
@@ -82,6 +92,7 @@ public:
 private:
     struct Target;
     struct Context;
+    using BlitFramebuffer = void (*)(int, int, int, int, int, int, int, int, unsigned, unsigned);
     struct Program {
         unsigned id = 0;
         int projection = -1;  // the u_projection uniform
@@ -98,6 +109,8 @@ private:
     void applyTarget();
     void applyScissor();
     void applyBlend(const BlendFunc& blend);
+    // Copies the frame clip's pixels between the screen and the still picture, unclipped.
+    void blitFrameClip(unsigned from, unsigned to);
     // The rectangle of the current target in GL pixel rows (origin at GL's first row).
     void toGlBox(const Rect& rect, int box[4]) const;
 
@@ -105,16 +118,23 @@ private:
     int framebufferWidth_;
     int framebufferHeight_;
     std::shared_ptr<Context> context_;  // shared with every texture's GL copy
-    Program rgbaProgram_;               // for RGBA textures and untextured quads
+    Program rgbaProgram_;               // for RGBA textures
     Program alphaProgram_;              // for alpha-only textures
+    Program colorProgram_;              // for untextured quads
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
-    unsigned whiteTexture_ = 0;    // for untextured quads
     std::vector<Target> targets_;  // [0] is the default framebuffer
     bool colorMask_[4] = {true, true, true, true};
     bool frameClipped_ = false;
     bool skipFrameClears_ = false;
-    int frameClip_[4] = {0, 0, 0, 0};  // x, y, width, height in the screen's pixels
+    int frameClip_[4] = {0, 0, 0, 0};            // x, y, width, height in the screen's pixels
+    BlitFramebuffer blitFramebuffer_ = nullptr;  // null: no still picture
+    unsigned stillFramebuffer_ = 0;
+    unsigned stillTexture_ = 0;
+    int stillWidth_ = 0, stillHeight_ = 0;  // the texture's size
+    bool stillKept_ = false;
+    std::vector<std::array<int, 4>> stillBoxes_;  // what it holds, each as frameClip_
+    size_t stillRestores_ = 0;
     bool blendSet_ = false;
     BlendFunc blend_;
     size_t drawCalls_ = 0;

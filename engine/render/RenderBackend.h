@@ -49,6 +49,19 @@ public:
     {
         (void)red, (void)green, (void)blue, (void)alpha;
     }
+    // The still picture, for a frame drawn in part over the last one: keepStillPicture copies
+    // aside the screen's pixels within the part being drawn, as the draws so far have left them;
+    // restoreStillPicture puts them back in a later frame's part in place of drawing again what
+    // made them, and is false, with nothing done, unless the picture kept covers that part.
+    // `extend`: the pixels kept before came from the same draws, so what they cover stays kept
+    // beside the new part. Exact: the pixels are copied as they are. A back end without the
+    // feature keeps nothing.
+    virtual bool keepStillPicture(bool extend)
+    {
+        (void)extend;
+        return false;
+    }
+    virtual bool restoreStillPicture() { return false; }
     // Copies the pixels of the rectangle (whole pixels of the current target, origin at its lower
     // left) into `rgba`, width x height x 4 bytes, premultiplied, top row first. Pixels outside
     // the target read as zero. False, with the buffer untouched, when the back end cannot read.

@@ -80,7 +80,38 @@ BlendFunc Renderer::drawnBlend(const Command& command, const Quad* quads)
     return blend::opaque;
 }
 
-void Renderer::render()
+void Renderer::render() { run(0, 0); }
+
+void Renderer::renderInPart()
+{
+    if (!keptValid_ || commands_.size() != keptCommandCount_) {
+        render();
+        return;
+    }
+    const std::vector<FrameElement>& now = kept_;
+    const bool stillMatches =
+        stillKept_ && still_.size() <= now.size() && std::equal(still_.begin(), still_.end(), now.begin());
+    if (stillMatches && backend_->restoreStillPicture()) {
+        run(still_.size(), 0);
+        return;
+    }
+    // Kept only after a quad: before it there is nothing to save, and a clear the back end leaves
+    // out in a part leaves the last frame's pixels.
+    size_t keepAt = stillMatches ? still_.size() : keptHead_;
+    if (keepAt >= now.size()) keepAt = 0;
+    const auto firstQuad = std::find_if(now.begin(), now.begin() + keepAt, [](const FrameElement& element) {
+        return element.kind == Command::Kind::Quads;
+    });
+    if (firstQuad == now.begin() + keepAt) keepAt = 0;
+    if (keepAt && !stillMatches) {
+        still_.assign(now.begin(), now.begin() + keepAt);
+        stillKept_ = false;
+    }
+    extendStill_ = stillMatches;
+    run(0, keepAt);
+}
+
+void Renderer::run(size_t skip, size_t keepAt)
 {
     // The queue is moved out first, so commands queued while it runs start a fresh queue.
     std::vector<Command> commands;
@@ -88,17 +119,33 @@ void Renderer::render()
     commands.swap(commands_);
     quads.swap(quads_);
     if (depth_++ == 0) backend_->beginFrame();
+    const auto keep = [this] { stillKept_ = backend_->keepStillPicture(extendStill_); };
+    size_t element = 0;  // elements run (or left out) so far
     for (const Command& command : commands) {
+        const size_t count = command.kind == Command::Kind::Quads ? command.quadCount : 1;
+        const size_t first = element;
+        element += count;
         switch (command.kind) {
-        case Command::Kind::Quads:
-            backend_->drawQuads(command.texture, drawnBlend(command, quads.data()), quads.data() + command.firstQuad,
-                                command.quadCount);
+        case Command::Kind::Quads: {
+            const BlendFunc blend = drawnBlend(command, quads.data());
+            const Quad* begin = quads.data() + command.firstQuad;
+            // The quads of this command before and after the point where the still picture is
+            // kept, less those left out.
+            const size_t split = keepAt > first && keepAt < element ? keepAt - first : count;
+            const size_t from = skip > first ? std::min(skip - first, count) : 0;
+            if (from < split) backend_->drawQuads(command.texture, blend, begin + from, split - from);
+            if (split < count) {
+                keep();
+                const size_t rest = std::max(split, from);
+                if (rest < count) backend_->drawQuads(command.texture, blend, begin + rest, count - rest);
+            }
             break;
+        }
         case Command::Kind::Custom:
             backend_->runCustom(command.function);
             break;
         case Command::Kind::Clear:
-            backend_->runCustom([this, &command] { backend_->clear(command.color); });
+            if (element > skip) backend_->runCustom([this, &command] { backend_->clear(command.color); });
             break;
         case Command::Kind::PushScissor:
             backend_->runCustom([this, &command] { backend_->pushScissor(command.rect); });
@@ -107,6 +154,7 @@ void Renderer::render()
             backend_->runCustom([this] { backend_->popScissor(); });
             break;
         }
+        if (keepAt && element == keepAt) keep();
     }
     if (--depth_ == 0) backend_->endFrame();
     releaseTextures(commands);
@@ -153,13 +201,19 @@ bool Renderer::FrameElement::operator==(const FrameElement& other) const
 
 uint64_t Renderer::hashElement(const FrameElement& element)
 {
-    // FNV-1a over what operator== compares.
+    // Over what operator== compares, eight bytes at a time (each frame hashes every quad twice).
     uint64_t hash = 1469598103934665603ull;
     auto mix = [&hash](const void* data, size_t size) {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        for (size_t at = 0; at < size; at += sizeof(uint64_t)) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + at, std::min(sizeof word, size - at));
+            hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+            hash ^= hash >> 29;
+        }
     };
-    mix(&element.kind, sizeof element.kind);
+    const uint64_t kind = uint64_t(element.kind);
+    mix(&kind, sizeof kind);
     mix(&element.texture, sizeof element.texture);
     mix(&element.revision, sizeof element.revision);
     mix(&element.quad, sizeof element.quad);
@@ -240,6 +294,8 @@ Renderer::FrameDamage Renderer::takeFrameDamage(const Rect* cover)
     }
     const bool wasValid = keptValid_;
     keptValid_ = comparable;
+    keptHead_ = 0;
+    keptCommandCount_ = commands_.size();
     std::swap(kept_, next_);
     if (!comparable || !wasValid) return damage;
     const std::vector<FrameElement>& now = kept_;
@@ -248,6 +304,7 @@ Renderer::FrameDamage Renderer::takeFrameDamage(const Rect* cover)
     // each element, so an element after a changed clip is not shared).
     size_t head = 0;
     while (head < now.size() && head < before.size() && now[head] == before[head]) ++head;
+    keptHead_ = head;
     size_t tail = 0;
     while (tail < now.size() - head && tail < before.size() - head
            && now[now.size() - 1 - tail] == before[before.size() - 1 - tail])

@@ -71,10 +71,20 @@ public:
     };
     FrameDamage takeFrameDamage(const Rect* cover = nullptr);
     // The next takeFrameDamage is whole (the picture on screen is lost or stale).
-    void forgetKeptFrame() { keptValid_ = false; }
+    void forgetKeptFrame()
+    {
+        keptValid_ = false;
+        stillKept_ = false;
+    }
 
     // Runs and empties the queue. The outermost call is one frame for the back end.
     void render();
+    // render() for a frame takeFrameDamage found not whole, drawn by a back end clipped to the
+    // damage over the last frame's picture. The frame's leading elements that draw as the last
+    // frame's did (a background and the panels under moving text, say) make the still picture:
+    // the back end keeps their pixels once, and a later frame that starts with the same elements
+    // has them put back instead of drawing them again. Same pixels as render().
+    void renderInPart();
     // Drops the queued commands without running them.
     void clear();
     size_t getQueuedCommandCount() const { return commands_.size(); }
@@ -113,6 +123,10 @@ private:
     // The queue as elements; false when it holds a custom command.
     bool queuedElements(std::vector<FrameElement>& elements) const;
     static void releaseTextures(std::vector<Command>& commands);
+    // Runs and empties the queue, leaving out the quads and clears of its first `skip` elements
+    // (their clips still apply), and asking the back end to keep the still picture once the
+    // first `keepAt` elements have run (0: never).
+    void run(size_t skip, size_t keepAt);
     // The blend the back end is given: opaque where the command's blend would come to the same.
     static BlendFunc drawnBlend(const Command& command, const Quad* quads);
 
@@ -125,6 +139,12 @@ private:
     std::vector<FrameElement> kept_;  // the frame takeFrameDamage kept last
     std::vector<FrameElement> next_;  // storage reused for the frame compared with it
     bool keptValid_ = false;
+    size_t keptHead_ = 0;          // leading elements the kept frame shares with the one before
+    size_t keptCommandCount_ = 0;  // the queue's length when it was kept
+    // The elements whose pixels the back end keeps as the still picture.
+    std::vector<FrameElement> still_;
+    bool stillKept_ = false;
+    bool extendStill_ = false;                    // for the back end's keepStillPicture in this run
     std::vector<bool> pairedNow_, pairedBefore_;  // scratch of takeFrameDamage
     float textScale_ = 1;
 };

@@ -122,6 +122,13 @@ protected:
         return left_;
     }
 
+    // Ends a child process with the reason on standard error.
+    [[noreturn]] static void fail(const char* reason)
+    {
+        std::fprintf(stderr, "%s\n", reason);
+        std::_Exit(1);
+    }
+
     static long firstSound(const std::vector<int16_t>& samples, long from = 0)
     {
         for (long i = from; i < static_cast<long>(samples.size()); ++i)
@@ -253,6 +260,35 @@ TEST_F(DiskAudio, PauseSilencesTheMusicAndResumeContinuesWhereItWas)
         if (all[i].level == -1) continue;
         EXPECT_GT(all[i].level, all[i - 1].level) << "the music went back";
     }
+}
+
+// Ended for the process's exit, the device is left open: the music stops within the buffers
+// already mixed, the device goes on writing silence, and the process still exits cleanly with the
+// device's thread running. In a child process, which ends with the device open.
+TEST_F(DiskAudio, EndedForExitTheSoundStopsAtOnceAndTheProcessExitsWithTheDeviceOpen)
+{
+    writeAsset("steps.wav", staircaseWav(15, 0.4));
+    const auto playThenEndForExit = [this] {
+        audio->playBackgroundMusic("steps.wav");
+        if (!mix(0.5)) fail("the device stalled before the end");
+        const long endedAtFrame = outputBytes() / long(SdlMixerAudioBackend::kChannels * sizeof(int16_t));
+        audio->endForExit();
+        if (audio->isBackgroundMusicPlaying()) fail("music still playing after the end");
+        if (!mix(0.5)) fail("the device stopped writing once ended for exit");
+        audio->end();  // ignored: the engine has ended
+        std::ifstream in(output_, std::ios::binary);
+        std::vector<int16_t> left;
+        int16_t frame[SdlMixerAudioBackend::kChannels];
+        while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+        // The buffer being mixed at the call and the one after it may still hold music.
+        constexpr long kDeviceBuffer = 1024;
+        const long silentFrom = endedAtFrame + 2 * kDeviceBuffer;
+        if (firstSound(left) < 0 || firstSound(left) >= endedAtFrame) fail("no music before the end");
+        if (long(left.size()) < silentFrom + kFramesPerSecond / 10) fail("too little output after the end");
+        if (firstSound(left, silentFrom) >= 0) fail("sound after the end");
+        std::exit(0);  // static destructors, with the device's thread still mixing silence
+    };
+    EXPECT_EXIT(playThenEndForExit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DiskAudio, MissingOrUndecodableFilesAreLoggedAndPlayNothing)

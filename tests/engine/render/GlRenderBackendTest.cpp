@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -216,11 +217,15 @@ TEST_F(GlRenderBackendTest, AlphaOnlyTextureDrawsTheSamePixelsAsItsRgbaWhite)
         renderer_->render();
         return backend_->readImage(0, 0, 240, 200).getPixels();
     };
+    // Untextured quads have a shader of their own: the same pixels as a texture white all over.
+    engine::Texture* allWhite = solidTexture(kSide, kSide, kWhite);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> fromRgba = frame(rgba, c);
         EXPECT_EQ(frame(alpha, c), fromRgba);
-        EXPECT_NE(fromRgba, frame(nullptr, c)) << "the texture shows";
+        const std::vector<uint8_t> untextured = frame(nullptr, c);
+        EXPECT_NE(fromRgba, untextured) << "the texture shows";
+        EXPECT_EQ(frame(allWhite, c), untextured);
     }
 }
 
@@ -257,11 +262,18 @@ TEST_F(GlRenderBackendTest, ShaderProgramsComeFromTheProgramFileOnceKept)
     std::ifstream otherStream(other, std::ios::binary);
     std::string otherBytes((std::istreambuf_iterator<char>(otherStream)), std::istreambuf_iterator<char>());
     ASSERT_GT(otherBytes.size(), 40u);
-    // Both binaries damaged inside (the header and the keys intact): the driver refuses them.
+    // Every binary damaged inside (the header and the keys intact): the driver refuses them. Each
+    // entry is a key (8 bytes), a format and a size (4 each), then the binary.
     std::string refused = otherBytes;
-    const size_t firstBinaryAt = sizeof("gl-program-store 1\n") - 1 + sizeof(uint32_t) + 16;
-    refused[firstBinaryAt + 30] = char(refused[firstBinaryAt + 30] ^ 0x5a);
-    refused.back() = char(refused.back() ^ 0x5a);
+    size_t programs = 0;
+    for (size_t at = sizeof("gl-program-store 1\n") - 1 + sizeof(uint32_t); at + 16 <= refused.size(); ++programs) {
+        uint32_t size = 0;
+        std::memcpy(&size, refused.data() + at + 12, sizeof size);
+        ASSERT_GT(size, 30u);
+        refused[at + 16 + 30] = char(refused[at + 16 + 30] ^ 0x5a);
+        at += 16 + size;
+    }
+    EXPECT_EQ(programs, 3u);
     struct Case {
         const char* name;
         std::string contents;  // empty: no file
@@ -282,7 +294,7 @@ TEST_F(GlRenderBackendTest, ShaderProgramsComeFromTheProgramFileOnceKept)
         EXPECT_EQ(draw(file, fromStore), compiled);
         EXPECT_EQ(fromStore, 0u);
         EXPECT_EQ(draw(file, fromStore), compiled);
-        EXPECT_EQ(fromStore, 2u) << "kept by the start before";
+        EXPECT_EQ(fromStore, 3u) << "kept by the start before";
     }
 
     // A store made for other shaders (here one whose keys were changed) holds nothing for these.
@@ -291,11 +303,81 @@ TEST_F(GlRenderBackendTest, ShaderProgramsComeFromTheProgramFileOnceKept)
     foreign[keyAt] = char(foreign[keyAt] ^ 0x5a);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << foreign;
     EXPECT_EQ(draw(file, fromStore), compiled);
-    EXPECT_EQ(fromStore, 1u) << "only the program whose key still matches";
+    EXPECT_EQ(fromStore, 2u) << "only the programs whose keys still match";
 
     // A file that cannot be written: the back end draws all the same.
     EXPECT_EQ(draw(folder.file("other.bin/below-a-file"), fromStore), compiled);
     EXPECT_EQ(fromStore, 0u);
+}
+
+// Frames drawn in part over the last one, as the run loop draws them on a surface that keeps its
+// pixels, put the still picture (the frame's unchanged leading draws) back instead of drawing it:
+// every frame must come out as the same frame drawn whole. The frames move text over a
+// see-through panel, change the panel (the picture kept no longer applies) and grow the part
+// beyond what was kept.
+TEST_F(GlRenderBackendTest, FramesDrawnInPartOverTheStillPictureAreTheFramesDrawnWhole)
+{
+    renderer_ = std::make_unique<engine::Renderer>(
+        engine::GlRenderBackend::create(engine::Size(640, 960), 640, 960, "", engine::SdlGlSurface::getProcAddress));
+    backend_ = static_cast<engine::GlRenderBackend*>(&renderer_->getBackend());
+    std::vector<uint8_t> coverage(24 * 24);
+    for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t((i * 53 + i / 24 * 17) % 256);
+    engine::Texture* glyph = keep(engine::Texture::create(24, 24, engine::PixelFormat::Alpha8));
+    glyph->updatePixels(0, 0, 24, 24, coverage.data());
+    engine::Texture* panel = solidTexture(4, 4, {250, 240, 220, 200});
+    struct Frame {
+        float scroll;        // the text's offset, fractions of a pixel included
+        uint8_t panelAlpha;  // the panel's opacity
+        float button;        // where the last quad (outside the text's clip) stands
+    };
+    const Frame frames[] = {
+        {0, 255, 20},     {3.6f, 255, 20},  {7.3f, 255, 20},  {11, 255, 20}, {14.4f, 255, 20},
+        {14.4f, 180, 20}, {18, 180, 20},    {21.7f, 180, 20}, {25, 180, 20}, {25, 180, 60},
+        {28.3f, 180, 60}, {28.3f, 180, 20}, {31.9f, 180, 20}, {35, 180, 20},
+    };
+    const Rect screen(0, 0, 640, 960);
+    auto queue = [&](const Frame& frame) {
+        renderer_->addClear({0, 0, 0, 1});
+        engine::Quad under[2] = {quad(screen, nullptr, {60, 40, 30, 255}),
+                                 quad(Rect(10, 90, 620, 870), nullptr, {245, 235, 215, 255})};
+        renderer_->addQuads(nullptr, under, 2);
+        // Within the text's part, so that the picture kept would cover the panel's change.
+        addQuad(Rect(30, 120, 540, 800), panel, {255, 255, 255, frame.panelAlpha});
+        renderer_->addPushScissor(Rect(20, 100, 600, 850));
+        std::vector<engine::Quad> text;
+        for (int line = 0; line < 30; ++line)
+            for (int column = 0; column < 20; ++column)
+                text.push_back(quad(Rect(24.5f + 28 * column, 60.25f + 31 * line + frame.scroll, 24, 24), glyph,
+                                    engine::premultipliedColor({70, 60, 50}, line % 5 ? 255 : 128)));
+        renderer_->addQuads(glyph, text.data(), text.size());
+        renderer_->addPopScissor();
+        addQuad(Rect(frame.button, 10, 200, 70), nullptr, {90, 60, 160, 255});
+    };
+    std::vector<std::vector<uint8_t>> inPart;
+    std::vector<size_t> restoresBefore;
+    for (const Frame& frame : frames) {
+        queue(frame);
+        const engine::Renderer::FrameDamage damage = renderer_->takeFrameDamage(&screen);
+        restoresBefore.push_back(backend_->getStillRestoreCount());
+        if (damage.whole) {
+            renderer_->render();
+        } else {
+            backend_->setFrameClip(&damage.rect, damage.opaqueUnder);
+            renderer_->renderInPart();
+            backend_->setFrameClip(nullptr);
+        }
+        inPart.push_back(backend_->readImage(0, 0, 640, 960).getPixels());
+    }
+    EXPECT_GE(backend_->getStillRestoreCount(), 9u) << "the still picture was put back in most frames";
+    // The panel changed in frame 5: the picture kept before shows the old one and must stay unused.
+    EXPECT_EQ(restoresBefore[6], restoresBefore[5]);
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        addClear({0.5f, 0.5f, 0.5f, 1});  // nothing of the frames before shows through
+        queue(frames[i]);
+        renderer_->render();
+        EXPECT_TRUE(backend_->readImage(0, 0, 640, 960).getPixels() == inPart[i]);
+    }
 }
 
 TEST_F(GlRenderBackendTest, ScissorClipsNestedAndRestores)

@@ -702,6 +702,42 @@ TEST(Drive, EndsCleanlyWhenInterruptedInTheMiddleOfACommand)
     EXPECT_EQ(driver.wait(), 128 + SIGTERM);
 }
 
+// --remove-save-dir makes the save folder a temporary one: the host removes it with the record when
+// it ends, by quit or by a signal (./drive passes it with the folder it makes); without the
+// option the folder and the record stay.
+TEST(DesktopPlayer, ATemporarySaveFolderGoesWithItsRecordWhenTheHostEndsOrIsInterrupted)
+{
+    testsupport::TemporaryFolder temporary("host-remove");
+    struct Case {
+        bool remove;
+        bool interrupted;
+    };
+    for (const Case& run : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "remove " << run.remove << ", interrupted " << run.interrupted);
+        const std::string folder =
+            temporary.file(std::string("save-") + (run.remove ? "r" : "k") + (run.interrupted ? "i" : "q"));
+        std::vector<std::string> command = {JAVA_EXECUTABLE, "-Djava.library.path=" NATIVE_LIBRARY_DIR, "-jar",
+                                            STORY_HOST_JAR};
+        command.insert(command.end(), {"--drive", "--save-dir", folder});
+        if (run.remove) command.push_back("--remove-save-dir");
+        LiveProcess host(command, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+        host.write("wait 1\nhostsave\n");
+        std::string line;
+        ASSERT_TRUE(host.readLine(line)) << "no record line";
+        ASSERT_NE(line, "none");
+        ASSERT_TRUE(std::filesystem::exists(folder + "/savedat.sav"));
+        if (run.interrupted) {
+            host.write("wait 100000\n");
+            host.signal(SIGTERM);
+            EXPECT_EQ(host.wait(), 128 + SIGTERM);
+        } else {
+            host.write("quit\n");
+            EXPECT_EQ(host.wait(), 0);
+        }
+        EXPECT_EQ(std::filesystem::exists(folder), !run.remove);
+    }
+}
+
 TEST(DesktopPlayer, WithoutADisplaySaysSoAndHowToRunHeadless)
 {
     testsupport::TemporaryFolder save("player-save");

@@ -262,6 +262,11 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         << run.errors;
     EXPECT_GT(std::stol(parts[1]), 500);
     EXPECT_EQ(parts[2], "0") << run.errors;
+    // Most of them over the still picture (the screen's background and panels kept aside).
+    std::smatch restored;
+    ASSERT_TRUE(std::regex_search(run.errors, restored, std::regex(R"((\d+) put the still picture back)")))
+        << run.errors;
+    EXPECT_GT(std::stol(restored[1]), 200);
     ASSERT_EQ(run.lines.size(), names.size() + 1) << run.errors;
     std::map<std::string, std::string> at;
     for (size_t i = 0; i < names.size(); ++i) {
