@@ -443,13 +443,19 @@ TEST_F(DriveStory, HouseAdServerOptionPointsTheBannerAtAnotherServer)
     const std::string address = "http://127.0.0.1:" + std::to_string(server.port());
     std::vector<std::string> withServer = options("1000000");
     withServer.insert(withServer.end(), {"--house-ad-server", address});
-    // The recovery screen opens the banner; the list arrives on the HTTP worker.
-    std::string script = "wait 1\n";
-    for (int i = 0; i < 20; ++i) script += "frames 10\n";
-    const DriveRun run = drive(script + "dump\n", withServer);
-    ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(server.requestCount("/ad/adandroid.txt"), 1u) << run.errors;
-    EXPECT_TRUE(contains(run.errors, "house adverts come from " + address + "/ad/adandroid.txt")) << run.errors;
+    // The recovery screen opens the banner; the list is asked for on the HTTP worker, in the
+    // wall clock's time and not the frames', so the game plays on until the server has seen it.
+    {
+        DriveSession session(withServer);
+        session.send("wait 1");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (server.requestCount("/ad/adandroid.txt") == 0 && std::chrono::steady_clock::now() < deadline)
+            session.send("frames 10");
+        session.send("frames 10");
+        EXPECT_EQ(server.requestCount("/ad/adandroid.txt"), 1u) << session.errors();
+        EXPECT_TRUE(contains(session.errors(), "house adverts come from " + address + "/ad/adandroid.txt"))
+            << session.errors();
+    }
 
     for (const char* bad : {"ftp://127.0.0.1", "http://127.0.0.1/ad", "127.0.0.1:8080"}) {
         SCOPED_TRACE(bad);
