@@ -98,17 +98,8 @@ const LineVisit* LineReach::at(int fileNo, int line) const
 
 kSceneMgr LineReach::stateAfter(const LineVisit& visit) const
 {
-    kSceneMgr state{};
-    const WalkKey& key = graph_.nodes[visit.node].key;
-    state.fileNo = key.fileNo;
-    state.lineNo = key.lineNo;
-    state.mode = key.mode;
-    state.gejiMax = key.gejiMax;
-    state.gejiCount = key.gejiCount;
-    state.gejiTarget = key.gejiTarget;
+    kSceneMgr state = stateAt(graph_.nodes[visit.node].key);
     // The section start and the picture are the latest an action on the route set.
-    state.sectionLine = -1;
-    state.playerView = -1;
     for (int e = visit.edge; e >= 0 && (state.sectionLine < 0 || state.playerView < 0);
          e = nodes_[graph_.edges[e].from].via) {
         const StoryEdge& edge = graph_.edges[e];

@@ -4,6 +4,20 @@
 
 namespace storycheck {
 
+kSceneMgr stateAt(const WalkKey& key)
+{
+    kSceneMgr state{};
+    state.fileNo = key.fileNo;
+    state.lineNo = key.lineNo;
+    state.mode = key.mode;
+    state.gejiMax = key.gejiMax;
+    state.gejiCount = key.gejiCount;
+    state.gejiTarget = key.gejiTarget;
+    state.sectionLine = -1;
+    state.playerView = -1;
+    return state;
+}
+
 std::vector<int> forwardOrder(const StoryGraph& graph, std::vector<char>& backEdge)
 {
     const int n = static_cast<int>(graph.nodes.size());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "persistence/kSceneMgr.h"
+
 namespace storycheck {
 
 // The part of the story state that decides what happens next. The section start and the picture
@@ -26,6 +28,10 @@ struct WalkKey {
             && gejiCount == other.gejiCount && gejiTarget == other.gejiTarget && choosing == other.choosing;
     }
 };
+
+// The interpreter's state at a key, with the section start and the picture unset (-1): the key
+// does not carry them, and an action that sets them then shows.
+kSceneMgr stateAt(const WalkKey& key);
 
 enum class NodeEnd {
     None,

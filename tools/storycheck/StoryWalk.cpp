@@ -173,18 +173,7 @@ void StoryWalk::addEdge(int from, int to, StoryEdge edge)
 
 void StoryWalk::resume(const WalkKey& key)
 {
-    kSceneMgr state{};
-    state.fileNo = key.fileNo;
-    state.lineNo = key.lineNo;
-    state.sectionLine = key.lineNo;
-    state.mode = key.mode;
-    state.gejiMax = key.gejiMax;
-    state.gejiCount = key.gejiCount;
-    state.gejiTarget = key.gejiTarget;
-    // Unset, so that an action that sets them shows (the key does not carry them).
-    state.sectionLine = -1;
-    state.playerView = -1;
-    manager_.sceneMgr = state;
+    manager_.sceneMgr = stateAt(key);
     manager_.scenarioData = const_cast<kScenarioData*>(story_.data(key.fileNo));
     manager_.waitFlag = false;
     manager_.buttonFlag = false;
