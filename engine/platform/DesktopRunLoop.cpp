@@ -23,6 +23,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/DisplayView.h"
 #include "engine/runtime/KeyCode.h"
+#include "engine/platform/PartFrameDrawer.h"
 #include "engine/platform/SdlGlSurface.h"
 #include "engine/scene/Scene.h"
 
@@ -102,13 +103,19 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     FileUtils::getInstance().setSearchPaths(folders);
 
     loop->checkUnchangedFrames_ = options.checkUnchangedFrames;
-    // Posted work wakes the window's event wait; SDL_PushEvent may be called from any thread.
+    loop->frames_ = std::make_unique<PartFrameDrawer>(*loop->renderer_, *loop->backend_);
+    loop->frames_->setChecking(options.checkUnchangedFrames);
     const std::string videoDriver = loop->surface_->getVideoDriver();
-    // The offscreen surface is one buffer that keeps its pixels from frame to frame, so a frame
-    // need only draw where it differs from the last; a window's buffers come back from a swap
-    // holding nothing known.
+    // A frame need only draw where it differs from the last one on a screen that keeps its
+    // pixels. The offscreen surface is one buffer that does. A window's buffers come back from a
+    // swap holding nothing known, so the screen is then a buffer of the back end's own, copied to
+    // the window before each swap; on the offscreen surface that copy would be all it added.
     const char* whole = std::getenv("STORY_DRAW_WHOLE_FRAMES");
-    loop->keepsPicture_ = videoDriver == "offscreen" && !(whole && *whole && std::string(whole) != "0");
+    if (!(whole && *whole && std::string(whole) != "0")) {
+        loop->screenBuffer_ = videoDriver != "offscreen";
+        loop->keepsPicture_ = !loop->screenBuffer_ || loop->backend_->useScreenBuffer();
+    }
+    // Posted work wakes the window's event wait; SDL_PushEvent may be called from any thread.
     loop->sdlWaits_ = videoDriver != "offscreen" && videoDriver != "dummy";
     if (!loop->sdlWaits_) loop->wakeSemaphore_ = SDL_CreateSemaphore(0);
     loop->wakeEventType_ = SDL_RegisterEvents(1);
@@ -130,6 +137,10 @@ std::unique_ptr<DesktopRunLoop> DesktopRunLoop::create(const DesktopRunOptions& 
     log("run loop: %s surface %dx%d pixels, %s", loop->surface_->getVideoDriver().c_str(),
         loop->surface_->getDrawableWidth(), loop->surface_->getDrawableHeight(),
         loop->surface_->getGlDescription().c_str());
+    log("run loop: changed frames are drawn %s",
+        !loop->keepsPicture_      ? "whole"
+            : loop->screenBuffer_ ? "in part, in a screen buffer copied to the window for each swap"
+                                  : "in part, over the surface's own picture");
     instance_ = loop.get();
     return loop;
 }
@@ -144,10 +155,11 @@ DesktopRunLoop::~DesktopRunLoop()
             unmarkedChanges_);
         log("run loop: %lu frames drawn in part checked against a whole draw, %lu of them differed; %zu put the "
             "still picture back",
-            partsChecked_, partsDiffering_, backend_->getStillRestoreCount());
+            frames_->getPartsChecked(), frames_->getPartsDiffering(), backend_->getStillRestoreCount());
     }
     // Textures still held by the scene keep GL copies that go with the back end's context, so the
     // renderer goes before the surface and its context.
+    frames_.reset();
     view_.reset();
     renderer_.reset();
     surface_.reset();
@@ -324,8 +336,7 @@ bool DesktopRunLoop::step(float dt)
         if (checkUnchangedFrames_) checkUnchangedFrame();
         return false;
     }
-    drawChanges();
-    return true;
+    return drawChanges();
 }
 
 void DesktopRunLoop::queueScene()
@@ -341,62 +352,27 @@ void DesktopRunLoop::draw()
     renderQueue();
 }
 
-void DesktopRunLoop::drawChanges()
+bool DesktopRunLoop::drawChanges()
 {
     queueScene();
-    if (!keepsPicture_) {
-        renderQueue();
-        return;
-    }
-    const Size& design = backend_->getDesignSize();
-    const Rect screen(0, 0, design.width, design.height);
-    const Renderer::FrameDamage damage = renderer_->takeFrameDamage(&screen);
-    if (damage.whole) {
-        renderQueue();
-        return;
-    }
-    if (!(damage.rect.size.width > 0 && damage.rect.size.height > 0)) {
-        // Marked, but it draws as before: the picture there is the frame.
-        if (checkUnchangedFrames_) drawnFingerprint_ = renderer_->getQueueFingerprint();
-        renderer_->clear();
-        drawnRevision_ = ChangeTracker::getRevision();
-        return;
-    }
-    backend_->setFrameClip(&damage.rect, damage.opaqueUnder);
-    renderQueue(true);
-    backend_->setFrameClip(nullptr);
-    if (checkUnchangedFrames_) checkPartFrame();
-}
-
-void DesktopRunLoop::renderQueue(bool inPart)
-{
     if (checkUnchangedFrames_) drawnFingerprint_ = renderer_->getQueueFingerprint();
-    if (inPart) renderer_->renderInPart();
-    else renderer_->render();
-    ++drawnFrames_;
+    const bool inPart = keepsPicture_ && (!screenBuffer_ || backend_->hasScreenBuffer());
+    // Marked but drawn as before (Nothing): the picture there is the frame, and there is nothing
+    // to show anew.
+    const bool drawn = frames_->draw(inPart, [this] { queueScene(); }) != PartFrameDrawer::Drawn::Nothing;
+    if (drawn) ++drawnFrames_;
     // Taken after the draw: what a visit itself settles (a lazy layout, a glyph put in the
     // atlas) is in this frame already.
     drawnRevision_ = ChangeTracker::getRevision();
+    return drawn;
 }
 
-void DesktopRunLoop::checkPartFrame()
+void DesktopRunLoop::renderQueue()
 {
-    const int width = backend_->getFramebufferWidth();
-    const int height = backend_->getFramebufferHeight();
-    std::vector<uint8_t> part(size_t(width) * size_t(height) * 4);
-    std::vector<uint8_t> whole(part.size());
-    if (part.empty() || !backend_->readPixels(0, 0, width, height, part.data())) return;
-    // The whole draw is left on screen, so a difference does not carry into the next frames.
-    queueScene();
+    if (checkUnchangedFrames_) drawnFingerprint_ = renderer_->getQueueFingerprint();
     renderer_->render();
-    if (!backend_->readPixels(0, 0, width, height, whole.data())) return;
-    ++partsChecked_;
-    const auto differs = std::mismatch(part.begin(), part.end(), whole.begin());
-    if (differs.first == part.end()) return;
-    ++partsDiffering_;
-    const size_t pixel = size_t(differs.first - part.begin()) / 4;
-    log("run loop: frame %u drawn in part differs from a whole draw at pixel (%zu, %zu) from the top left",
-        Director::getInstance().getTotalFrames(), pixel % size_t(width), pixel / size_t(width));
+    ++drawnFrames_;
+    drawnRevision_ = ChangeTracker::getRevision();
 }
 
 void DesktopRunLoop::checkUnchangedFrame()
@@ -413,7 +389,15 @@ void DesktopRunLoop::checkUnchangedFrame()
         Director::getInstance().getTotalFrames());
 }
 
-void DesktopRunLoop::present() { surface_->swapBuffers(); }
+void DesktopRunLoop::present()
+{
+    if (!backend_->copyScreenToWindow()) {
+        // The screen buffer is given up (logged): the frame is drawn again, whole, in the window.
+        renderer_->forgetKeptFrame();
+        draw();
+    }
+    surface_->swapBuffers();
+}
 
 Image DesktopRunLoop::readFrame()
 {

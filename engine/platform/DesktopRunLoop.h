@@ -26,6 +26,7 @@ namespace engine {
 
 class DisplayView;
 class GlRenderBackend;
+class PartFrameDrawer;
 class Renderer;
 class SdlGlSurface;
 
@@ -83,14 +84,16 @@ public:
     // the background and restoring it brings it back. False once the window was asked to close.
     bool pollEvents();
     // One main-loop step of `dt`, then the running scene is drawn (not shown) if anything that
-    // shows changed since the last frame drawn. True when a frame was drawn.
+    // shows changed since the last frame drawn. True when a frame was drawn (a change that draws
+    // as before draws none).
     bool step(float dt) override;
     // Clears the frame and draws the running scene into it, changed or not.
     void draw() override;
     // Draws the running scene where it differs from the last frame drawn, over what that frame
-    // left (on a surface that keeps its pixels), else whole.
-    void drawChanges();
-    // Shows the frame drawn last.
+    // left (on a surface that keeps its pixels, or in the screen buffer), else whole. False when
+    // nothing differs, so nothing was drawn.
+    bool drawChanges();
+    // Shows the frame drawn last: the screen buffer is copied to the window, then swapped.
     void present() override;
     // Frames drawn since the loop was made (by step or draw).
     unsigned long getDrawnFrameCount() const { return drawnFrames_; }
@@ -116,12 +119,8 @@ private:
     void queueScene();
     // With checkUnchangedFrames: the frame skipped now against the last one drawn.
     void checkUnchangedFrame();
-    // Runs the renderer's queue as the frame; `inPart`: drawn within the frame clip over the last
-    // frame (Renderer::renderInPart).
-    void renderQueue(bool inPart = false);
-    // With checkUnchangedFrames: the frame just drawn in part against a whole draw of it, which
-    // it leaves on screen.
-    void checkPartFrame();
+    // Runs the renderer's queue as the frame, whole.
+    void renderQueue();
 
     static DesktopRunLoop* instance_;
     static std::atomic<bool> stopRequested_;
@@ -148,10 +147,11 @@ private:
     uint64_t drawnFingerprint_ = 0;
     unsigned long checkedFrames_ = 0;
     unsigned long unmarkedChanges_ = 0;
-    // The surface keeps its pixels between frames (see drawChanges).
+    // Changed frames are drawn in part: the surface keeps its pixels between frames, or the
+    // screen is the back end's screen buffer (screenBuffer_) while it lasts.
     bool keepsPicture_ = false;
-    unsigned long partsChecked_ = 0;
-    unsigned long partsDiffering_ = 0;
+    bool screenBuffer_ = false;
+    std::unique_ptr<PartFrameDrawer> frames_;
 };
 
 }  // namespace engine

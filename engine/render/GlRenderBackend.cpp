@@ -119,6 +119,35 @@ void main()
 }
 )";
 
+// The copy of the screen's own buffer to the window as a quad: texel centres fall on pixel
+// centres, sampled at high precision where the fragment shader has it (a medium-precision
+// coordinate cannot tell neighbouring texels apart on a wide screen), so each pixel gets its texel.
+const char* const kCopyVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform vec4 u_projection;
+varying highp vec2 v_texCoord;
+void main()
+{
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kCopyFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 // The GL copy of a Texture, with the framebuffer made when the texture first became a target.
 class GlTextureData : public TextureBackendData {
 public:
@@ -182,6 +211,12 @@ GLuint compileShader(GLenum kind, const char* source)
     return shader;
 }
 
+// Errors left from earlier calls, which are not those of the calls about to be checked.
+void clearGlErrors()
+{
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {}
+}
+
 int roundToInt(float value) { return int(std::lround(value)); }
 
 std::string glString(GLenum name)
@@ -218,19 +253,21 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(const Size& designSize,
 }
 
 GlRenderBackend::Program GlRenderBackend::makeProgram(GlProgramStore& store, unsigned& vertexShader,
-                                                      const char* fragmentSource, const char* name)
+                                                      const char* fragmentSource, const char* name,
+                                                      const char* vertexSource)
 {
+    if (!vertexSource) vertexSource = kVertexShader;
     Program program;
     GLuint id = glCreateProgram();
     glBindAttribLocation(id, kPosition, "a_position");
     glBindAttribLocation(id, kColor, "a_color");
     glBindAttribLocation(id, kTexCoord, "a_texCoord");
     const uint64_t key = GlProgramStore::keyOf(
-        {kVertexShader, fragmentSource, glString(GL_VENDOR), glString(GL_RENDERER), glString(GL_VERSION)});
+        {vertexSource, fragmentSource, glString(GL_VENDOR), glString(GL_RENDERER), glString(GL_VERSION)});
     if (store.load(key, id)) {
         ++programsFromStore_;
     } else {
-        if (!vertexShader) vertexShader = compileShader(GL_VERTEX_SHADER, kVertexShader);
+        if (!vertexShader) vertexShader = compileShader(GL_VERTEX_SHADER, vertexSource);
         GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
         if (!vertexShader || !fragment) {
             log("GL back end: no %s shader program (is a GL ES 2 context current?); nothing will be drawn", name);
@@ -309,6 +346,9 @@ GlRenderBackend::~GlRenderBackend()
     if (rgbaProgram_.id) glDeleteProgram(rgbaProgram_.id);
     if (alphaProgram_.id) glDeleteProgram(alphaProgram_.id);
     if (colorProgram_.id) glDeleteProgram(colorProgram_.id);
+    if (copyProgram_.id) glDeleteProgram(copyProgram_.id);
+    if (screenFramebuffer_) glDeleteFramebuffers(1, &screenFramebuffer_);
+    if (screenTexture_) glDeleteTextures(1, &screenTexture_);
     if (stillFramebuffer_) glDeleteFramebuffers(1, &stillFramebuffer_);
     if (stillTexture_) glDeleteTextures(1, &stillTexture_);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
@@ -325,7 +365,142 @@ void GlRenderBackend::setFramebufferSize(int width, int height)
     // Clips were set in pixels of the old size, and the still picture is of it.
     targets_[0].scissors.clear();
     stillKept_ = false;
+    if (screenFramebuffer_) makeScreenBuffer();
     if (targets_.size() == 1) applyTarget();
+}
+
+unsigned GlRenderBackend::pixelFormatOfBoundFramebuffer()
+{
+    // A window system often keeps BGRA. Any 8-bit format gives the same bits; the same one makes
+    // a blit cheap.
+    GLint alphaBits = 0, readFormat = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+    const std::string extensions = glString(GL_EXTENSIONS);
+    if (alphaBits > 0 && readFormat == GL_BGRA_EXT
+        && extensions.find("GL_EXT_texture_format_BGRA8888") != std::string::npos)
+        return GL_BGRA_EXT;
+    return alphaBits > 0 ? GL_RGBA : GL_RGB;
+}
+
+bool GlRenderBackend::useScreenBuffer()
+{
+    if (screenFramebuffer_) return true;
+    if (!blitFramebuffer_ && !copyProgram_.id) {
+        GlProgramStore none({}, nullptr);
+        GLuint vertex = 0;
+        copyProgram_ = makeProgram(none, vertex, kCopyFragmentShader, "screen copy", kCopyVertexShader);
+        if (vertex) glDeleteShader(vertex);
+        if (!copyProgram_.id) {
+            log("GL back end: no screen buffer (its copy does not compile); frames are drawn whole");
+            return false;
+        }
+    }
+    glGenFramebuffers(1, &screenFramebuffer_);
+    return makeScreenBuffer();
+}
+
+bool GlRenderBackend::makeScreenBuffer()
+{
+    Target& screen = targets_[0];
+    clearGlErrors();
+    // The window's pixel format, so that the copy is a plain one and reading the buffer gives
+    // what reading the window would (no alpha channel where the window has none).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLenum format = pixelFormatOfBoundFramebuffer();
+    if (!screenTexture_) glGenTextures(1, &screenTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, screenTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), std::max(1, framebufferWidth_), std::max(1, framebufferHeight_), 0,
+                 format, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screenTexture_, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const GLenum error = glGetError();
+    if (status != GL_FRAMEBUFFER_COMPLETE || error != GL_NO_ERROR) {
+        dropScreenBuffer("cannot be made", status != GL_FRAMEBUFFER_COMPLETE ? status : error);
+        return false;
+    }
+    screen.framebuffer = screenFramebuffer_;
+    // The still picture's rows are kept in the order of the screen's memory, which changed.
+    stillKept_ = false;
+    applyTarget();
+    return true;
+}
+
+void GlRenderBackend::dropScreenBuffer(const char* why, unsigned status)
+{
+    log("GL back end: the %dx%d screen buffer %s (GL 0x%x); the window is drawn to directly and frames are "
+        "drawn whole",
+        framebufferWidth_, framebufferHeight_, why, status);
+    if (screenFramebuffer_) glDeleteFramebuffers(1, &screenFramebuffer_);
+    if (screenTexture_) glDeleteTextures(1, &screenTexture_);
+    screenFramebuffer_ = 0;
+    screenTexture_ = 0;
+    targets_[0].framebuffer = 0;
+    stillKept_ = false;
+    applyTarget();
+}
+
+bool GlRenderBackend::copyScreenToWindow()
+{
+    if (!screenFramebuffer_) return true;
+    clearGlErrors();
+    const int width = targets_[0].width;
+    const int height = targets_[0].height;
+    glDisable(GL_SCISSOR_TEST);
+    if (blitFramebuffer_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        blitFramebuffer_(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        drawScreenQuad();
+    }
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        dropScreenBuffer("could not be copied to the window", error);
+        return false;
+    }
+    ++screenCopies_;
+    applyTarget();
+    return true;
+}
+
+void GlRenderBackend::drawScreenQuad()
+{
+    const auto width = float(targets_[0].width);
+    const auto height = float(targets_[0].height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, targets_[0].width, targets_[0].height);
+    glDisable(GL_BLEND);
+    blendSet_ = false;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(copyProgram_.id);
+    // Pixels in, the whole viewport out; the texture's first row is the screen's bottom one.
+    glUniform4f(copyProgram_.projection, 2.0f / width, 2.0f / height, -1.0f, -1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, screenTexture_);
+    const Color4B white{255, 255, 255, 255};
+    const Quad quad = {{Vec2(0, height), white, Vec2(0, 1)},
+                       {Vec2(0, 0), white, Vec2(0, 0)},
+                       {Vec2(width, height), white, Vec2(1, 1)},
+                       {Vec2(width, 0), white, Vec2(1, 0)}};
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof quad), &quad, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glDisableVertexAttribArray(kColor);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, texCoord)));
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
 }
 
 void GlRenderBackend::setDesignSize(const Size& designSize)
@@ -398,16 +573,20 @@ void GlRenderBackend::blitFrameClip(unsigned from, unsigned to)
     glDisable(GL_SCISSOR_TEST);  // a blit is clipped like a draw
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    // The still picture holds the screen upside down: a window system's framebuffer keeps its
-    // rows from the top, a framebuffer object from the bottom, so in memory the copy is row for
-    // row, which a driver can do as a plain copy.
+    // The still picture keeps the screen's rows in the screen's memory order: a window system's
+    // framebuffer keeps its rows from the top, a framebuffer object (the screen's own buffer, the
+    // still picture) from the bottom. Upside down in GL's terms from a window, the copy is then
+    // row for row in memory, which a driver can do as a plain copy.
     const int height = targets_[0].height;
     const int top = box[1] + box[3];
+    const bool flip = targets_[0].framebuffer == 0;
+    const int stillBottom = flip ? height - box[1] : box[1];
+    const int stillTop = flip ? height - top : top;
     if (to == stillFramebuffer_)
-        blitFramebuffer_(box[0], box[1], box[0] + box[2], top, box[0], height - box[1], box[0] + box[2], height - top,
+        blitFramebuffer_(box[0], box[1], box[0] + box[2], top, box[0], stillBottom, box[0] + box[2], stillTop,
                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     else
-        blitFramebuffer_(box[0], height - box[1], box[0] + box[2], height - top, box[0], box[1], box[0] + box[2], top,
+        blitFramebuffer_(box[0], stillBottom, box[0] + box[2], stillTop, box[0], box[1], box[0] + box[2], top,
                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     applyTarget();
 }
@@ -418,17 +597,10 @@ bool GlRenderBackend::keepStillPicture(bool extend)
         return false;
     const Target& screen = targets_[0];
     if (!stillFramebuffer_ || stillWidth_ != screen.width || stillHeight_ != screen.height) {
-        // The screen's format (a window system often keeps BGRA), so that the blits there and
-        // back are plain copies. Any 8-bit format gives the same bits; this only makes it cheap.
-        GLint alphaBits = 0, readFormat = 0;
+        // The screen's format, so that the blits there and back are plain copies.
         glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
-        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
-        const std::string extensions = glString(GL_EXTENSIONS);
-        const bool bgra = alphaBits > 0 && readFormat == GL_BGRA_EXT
-            && extensions.find("GL_EXT_texture_format_BGRA8888") != std::string::npos;
-        const GLint internalFormat = bgra ? GL_BGRA_EXT : alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
-        const GLenum format = bgra ? GL_BGRA_EXT : alphaBits > 0 ? GL_RGBA : GL_RGB;
+        const GLenum format = pixelFormatOfBoundFramebuffer();
+        const GLint internalFormat = format == GL_RGBA ? GL_RGBA8 : format == GL_RGB ? GL_RGB8 : GL_BGRA_EXT;
         if (!stillTexture_) glGenTextures(1, &stillTexture_);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, stillTexture_);

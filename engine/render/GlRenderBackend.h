@@ -3,9 +3,10 @@
 // that give the same pixels), one draw call per batch, and carries out the render-state commands (targets, clear,
 // clip, write mask, read-back).
 //
-// The default framebuffer shows the design space stretched over all its pixels in both
-// directions (exact fit): design (0, 0) is its lower-left corner, design (width, height) the
-// upper-right. A render target maps one point to one pixel instead.
+// The screen shows the design space stretched over all its pixels in both directions (exact
+// fit): design (0, 0) is its lower-left corner, design (width, height) the upper-right. A render
+// target maps one point to one pixel instead. The screen is the default framebuffer, or a buffer of
+// the back end's own that is copied to it for each swap (useScreenBuffer).
 //
 // Textures are uploaded when first drawn and again only when their revision changes; the GL copy
 // hangs on the Texture as its back-end data and goes with it. Per frame the work is proportional
@@ -43,7 +44,8 @@ public:
     GlRenderBackend& operator=(const GlRenderBackend&) = delete;
 
     // The default framebuffer's size in pixels, after a window resize; takes effect at the next
-    // frame (or at once outside a frame).
+    // frame (or at once outside a frame). The screen's own buffer is made again at that size,
+    // holding nothing known: the next frame is to be drawn whole.
     void setFramebufferSize(int width, int height);
     int getFramebufferWidth() const { return framebufferWidth_; }
     int getFramebufferHeight() const { return framebufferHeight_; }
@@ -56,6 +58,23 @@ public:
     // the frame covers the clip with opaque pixels before anything else, so its clears of the
     // screen are left out.
     void setFrameClip(const Rect* rect, bool keepUnderClears = false);
+
+    // The screen's own buffer: a framebuffer object of the default framebuffer's size and pixel
+    // format, colour only (nothing here tests depth or stencil), that every draw to the screen goes
+    // to; copyScreenToWindow puts it whole into the default framebuffer before a swap. A window's
+    // buffers hold nothing known after a swap, this one keeps its pixels: over it a frame can be
+    // drawn in part (setFrameClip). readPixels reads it, which is what the window is given. False,
+    // with a log line, when it cannot be made; the screen stays the default framebuffer.
+    bool useScreenBuffer();
+    bool hasScreenBuffer() const { return screenFramebuffer_ != 0; }
+    // Copies the screen's own buffer to the default framebuffer, pixel for pixel: a blit on GL ES
+    // 3, else a quad of its texture sampled at texel centres. True without a buffer (the screen is
+    // the default framebuffer already). False, with a log line, when the copy fails: the buffer is
+    // given up, the screen is the default framebuffer from then on, and what that holds is
+    // unknown, so the frame is to be drawn again whole.
+    bool copyScreenToWindow();
+    // Copies since the back end was made.
+    size_t getScreenCopyCount() const { return screenCopies_; }
 
     // The still picture (see RenderBackend) lives in a texture of the screen's size and format,
     // copied to and from with a framebuffer blit of one pixel to one pixel. It needs GL ES
@@ -100,7 +119,8 @@ private:
     // The program of the shared vertex shader and a fragment shader, from the store or else
     // compiled (the vertex shader once, into `vertexShader`) and kept in it; an empty program,
     // with a log line, when it does not compile or link.
-    Program makeProgram(GlProgramStore& store, unsigned& vertexShader, const char* fragmentSource, const char* name);
+    Program makeProgram(GlProgramStore& store, unsigned& vertexShader, const char* fragmentSource, const char* name,
+                        const char* vertexSource = nullptr);
     GlRenderBackend(const Size& designSize, int framebufferWidth, int framebufferHeight);
     bool init(const std::string& programFile, GlProgramStore::GetProcAddress getProcAddress);
     // Binds the texture's GL copy, uploading it first when missing or stale.
@@ -111,6 +131,13 @@ private:
     void applyBlend(const BlendFunc& blend);
     // Copies the frame clip's pixels between the screen and the still picture, unclipped.
     void blitFrameClip(unsigned from, unsigned to);
+    // The format (GL_RGB, GL_RGBA or GL_BGRA_EXT, unsized) for a texture of the bound
+    // framebuffer's pixels, so that a blit between the two can be a plain copy.
+    static unsigned pixelFormatOfBoundFramebuffer();
+    // (Re)makes the screen's own buffer at the screen's size; on failure, gives it up.
+    bool makeScreenBuffer();
+    void dropScreenBuffer(const char* why, unsigned status);
+    void drawScreenQuad();
     // The rectangle of the current target in GL pixel rows (origin at GL's first row).
     void toGlBox(const Rect& rect, int box[4]) const;
 
@@ -135,6 +162,10 @@ private:
     bool stillKept_ = false;
     std::vector<std::array<int, 4>> stillBoxes_;  // what it holds, each as frameClip_
     size_t stillRestores_ = 0;
+    unsigned screenFramebuffer_ = 0;  // the screen's own buffer; 0: the screen is the window's
+    unsigned screenTexture_ = 0;
+    Program copyProgram_;  // the copy as a quad, without a blit
+    size_t screenCopies_ = 0;
     bool blendSet_ = false;
     BlendFunc blend_;
     size_t drawCalls_ = 0;
