@@ -106,6 +106,8 @@ public:
     void setReloadHook(std::function<void()> reload) { reloadHook_ = std::move(reload); }
 
     Renderer& getRenderer() { return *renderer_; }
+    // What drew the changed frames: how many in part, and the checks of them.
+    const PartFrameDrawer& getFrameDrawer() const { return *frames_; }
     GlRenderBackend& getBackend() { return *backend_; }
     SdlGlSurface& getSurface() { return *surface_; }
 

@@ -32,6 +32,7 @@ PartFrameDrawer::Drawn PartFrameDrawer::draw(bool inPart, const std::function<vo
     backend_.setFrameClip(&damage.rect, damage.opaqueUnder);
     renderer_.renderInPart();
     backend_.setFrameClip(nullptr);
+    ++partsDrawn_;
     if (checking_) checkPart(queueScene);
     return Drawn::InPart;
 }

@@ -30,6 +30,9 @@ public:
     // queue.
     Drawn draw(bool inPart, const std::function<void()>& queueScene);
 
+    // Frames drawn in part; of these, with checking on, the ones compared with a whole draw and
+    // the ones that differed from it.
+    unsigned long getPartsDrawn() const { return partsDrawn_; }
     unsigned long getPartsChecked() const { return partsChecked_; }
     unsigned long getPartsDiffering() const { return partsDiffering_; }
 
@@ -39,6 +42,7 @@ private:
     Renderer& renderer_;
     GlRenderBackend& backend_;
     bool checking_ = false;
+    unsigned long partsDrawn_ = 0;
     unsigned long partsChecked_ = 0;
     unsigned long partsDiffering_ = 0;
 };

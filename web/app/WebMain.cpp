@@ -35,6 +35,8 @@ std::unique_ptr<engine::HeadlessDriver> driver;
 EM_JS(int, jsPageDriven, (), { return storyPage.driven ? 1 : 0; });
 EM_JS(int, jsPageWidth, (), { return storyPage.width | 0; });
 EM_JS(int, jsPageHeight, (), { return storyPage.height | 0; });
+EM_JS(int, jsPageWholeFrames, (), { return storyPage.wholeFrames ? 1 : 0; });
+EM_JS(int, jsPageCheckFrames, (), { return storyPage.checkFrames ? 1 : 0; });
 EM_JS(double, jsPageClock, (), { return storyPage.clock; });
 EM_JS(char*, jsPageHouseAdServer, (), { return allocateUTF8(storyPage.houseAdServer || ""); });
 EM_JS(void, jsPageEnded, (), { storyPage.ended(); });
@@ -104,6 +106,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void storyBackButton()
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned long storyDrawnFrames() { return loop ? loop->getDrawnFrameCount() : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned long storyFramesDrawnInPart()
+{
+    return loop ? loop->getFramesDrawnInPart() : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned long storyPartFramesChecked()
+{
+    return loop ? loop->getPartFramesChecked() : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned long storyPartFramesDiffering()
+{
+    return loop ? loop->getPartFramesDiffering() : 0;
+}
 
 int main()
 {
@@ -130,6 +144,8 @@ int main()
 
     engine::WebRunOptions options;
     options.driven = driven;
+    options.wholeFrames = jsPageWholeFrames() != 0;
+    options.checkPartFrames = jsPageCheckFrames() != 0;
     if (driven) {
         options.width = jsPageWidth();
         options.height = jsPageHeight();

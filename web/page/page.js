@@ -5,7 +5,9 @@
 // Address options: ?drive turns the driver on, with &clock=N (wall clock, whole seconds),
 // &size=WxH (canvas pixels) and &fresh (empty the driven page's own save area first), as ./drive
 // takes them. &video=watched|failed|never and &videoDelayMs=N set the simulated rewarded video,
-// &openPages lets store and web pages open in a new tab.
+// &openPages lets store and web pages open in a new tab. &wholeFrames draws every changed frame
+// whole on the canvas itself; &checkFrames compares each frame drawn in part with a whole draw
+// (the counts: storyModule._storyPartFramesChecked() and _storyPartFramesDiffering()).
 import { SaveStore, StoryHost } from "./host.js";
 import { StoryAudio } from "./audio.js";
 import { StoryNet } from "./net.js";
@@ -27,6 +29,8 @@ function pageOptions() {
     video: ["watched", "failed", "never"].includes(query.get("video")) ? query.get("video") : "watched",
     videoDelayMs: /^\d+$/.test(query.get("videoDelayMs") || "") ? Number(query.get("videoDelayMs")) : 3000,
     openPages: query.has("openPages"),
+    wholeFrames: query.has("wholeFrames"),
+    checkFrames: query.has("checkFrames"),
   };
   if (/^\d+$/.test(query.get("clock") || "")) options.clock = Number(query.get("clock"));
   const size = /^(\d+)x(\d+)$/.exec(query.get("size") || "");
@@ -105,6 +109,8 @@ async function start() {
     width: options.width,
     height: options.height,
     clock: options.clock,
+    wholeFrames: options.wholeFrames,
+    checkFrames: options.checkFrames,
     // The build's advert server, or this site's own origin.
     houseAdServer: build.houseAdServer || location.origin,
     ended() {

@@ -245,7 +245,13 @@ TEST_F(DesktopRunLoopTest, AFrameIsDrawnOnlyWhenSomethingThatShowsChanged)
         {"a texture's pixels", [&] { texture->updatePixels(0, 0, 1, 1, pixel); }, true},
         {"a bar's percentage", [&] { bar->setPercentage(40); }, true},
         {"the same percentage", [&] { bar->setPercentage(40); }, false},
-        {"a new child", [&] { layer->addChild(engine::Node::create()); }, true},
+        {"a new child",
+         [&] {
+             layer->addChild(engine::LayerColor::create(engine::Color4B{200, 0, 0, 255}, 10, 10));
+         },
+         true},
+        // Marked, but the frame draws as the last one did: nothing to draw or show.
+        {"a new child that draws nothing", [&] { layer->addChild(engine::Node::create()); }, false},
         {"a new z-order", [&] { sprite->setLocalZOrder(5); }, true},
         {"a new scene", [&] { director.replaceScene(engine::Scene::create()); }, true},
         {"a timer that changes nothing", [&] { director.getRunningScene()->scheduleOnce([](float) {}, 0, "idle"); },

@@ -1,10 +1,12 @@
 #include "engine/platform/WebRunLoop.h"
 
+#include <GLES3/gl3.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/ChangeTracker.h"
@@ -18,6 +20,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/DisplayView.h"
 #include "engine/runtime/KeyCode.h"
+#include "engine/platform/PartFrameDrawer.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -86,6 +89,13 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user)
     return EM_FALSE;
 }
 
+// The one GL function the back end looks up: WebGL 2's blit, for the screen buffer's copy to the
+// canvas and the still picture. Linked directly, so the module carries no table of every function.
+void* webGlFunction(const char* name)
+{
+    return std::strcmp(name, "glBlitFramebuffer") == 0 ? reinterpret_cast<void*>(&glBlitFramebuffer) : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<WebRunLoop> WebRunLoop::create(const WebRunOptions& options)
@@ -129,7 +139,7 @@ std::unique_ptr<WebRunLoop> WebRunLoop::create(const WebRunOptions& options)
 
     Director& director = Director::getInstance();
     // The browser keeps no program binaries across pages, so there is no store.
-    auto backend = GlRenderBackend::create(director.getDesignSize(), width, height, std::string(), nullptr);
+    auto backend = GlRenderBackend::create(director.getDesignSize(), width, height, std::string(), webGlFunction);
     if (!backend) {
         log("run loop: the GL back end could not be made on WebGL 2; nothing can be drawn");
         return nullptr;
@@ -139,6 +149,11 @@ std::unique_ptr<WebRunLoop> WebRunLoop::create(const WebRunOptions& options)
     Renderer::setCurrent(loop->renderer_.get());
     loop->view_ = std::make_unique<DisplayView>(Size(float(width), float(height)));
     loop->updateTextScale();
+    // WebGL keeps nothing of the canvas's picture from one shown frame to the next, so frames are
+    // drawn in a screen buffer that keeps it, in part where they change, and copied to the canvas.
+    loop->frames_ = std::make_unique<PartFrameDrawer>(*loop->renderer_, *loop->backend_);
+    loop->frames_->setChecking(options.checkPartFrames);
+    if (!options.wholeFrames) loop->backend_->useScreenBuffer();
 
     WebRunLoop* self = loop.get();
     emscripten_set_touchstart_callback(canvas, self, EM_TRUE, onTouch);
@@ -154,7 +169,9 @@ std::unique_ptr<WebRunLoop> WebRunLoop::create(const WebRunOptions& options)
     if (!options.driven) emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, onResize);
     EngineThreadQueue::getInstance().setWakeHandler([self] { self->scheduleFrame(); });
 
-    log("run loop: WebGL 2 canvas %dx%d pixels%s", width, height, options.driven ? ", driven" : "");
+    log("run loop: WebGL 2 canvas %dx%d pixels%s; changed frames are drawn %s", width, height,
+        options.driven ? ", driven" : "",
+        self->backend_->hasScreenBuffer() ? "in part, in a screen buffer copied to the canvas" : "whole");
     instance_ = self;
     return loop;
 }
@@ -164,6 +181,7 @@ WebRunLoop::~WebRunLoop()
     if (instance_ == this) instance_ = nullptr;
     EngineThreadQueue::getInstance().setWakeHandler({});
     if (timer_) emscripten_clear_timeout(timer_);
+    frames_.reset();
     view_.reset();
     renderer_.reset();
     if (context_) emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
@@ -232,7 +250,7 @@ int WebRunLoop::frameCallback(double time, void* user)
     if (!loop->running_ || loop->inBackground_) return EM_FALSE;
     const double sinceStep = std::max(0.0, (time - loop->lastStepMs_) / 1000);
     loop->lastStepMs_ = time;
-    loop->step(float(sinceStep));
+    if (loop->step(float(sinceStep))) loop->present();
     if (Director::getInstance().isEndRequested()) {
         loop->running_ = false;
         if (loop->endedHook_) loop->endedHook_();
@@ -309,9 +327,11 @@ void WebRunLoop::handleResize()
     if (width == oldWidth && height == oldHeight && backend_) return;
     emscripten_set_canvas_element_size(canvas, width, height);
     if (!backend_) return;
+    // The screen buffer is made again at the new size, holding nothing known.
     backend_->setFramebufferSize(width, height);
     view_->setFrameSize(Size(float(width), float(height)));
     updateTextScale();
+    renderer_->forgetKeptFrame();
     ChangeTracker::markChanged();
     scheduleFrame();
 }
@@ -329,24 +349,42 @@ bool WebRunLoop::step(float dt)
     deliverInput();
     Director::getInstance().mainLoopStep(dt);
     if (ChangeTracker::getRevision() == drawnRevision_) return false;
-    draw();
+    queueScene();
+    const PartFrameDrawer::Drawn drawn = frames_->draw(backend_->hasScreenBuffer(), [this] { queueScene(); });
+    drawnRevision_ = ChangeTracker::getRevision();
+    if (drawn == PartFrameDrawer::Drawn::Nothing) return false;
+    ++drawnFrames_;
     return true;
 }
 
 void WebRunLoop::queueScene()
 {
-    GlRenderBackend* backend = backend_;
-    renderer_->addCustom([backend] { backend->clear(Color4F{0, 0, 0, 1}); });
+    renderer_->addClear(Color4F{0, 0, 0, 1});
     if (Scene* scene = Director::getInstance().getRunningScene()) scene->visit(*renderer_, AffineTransform::identity());
 }
 
 void WebRunLoop::draw()
 {
     queueScene();
+    renderer_->takeFrameDamage();  // kept, for the next frame to be compared with
     renderer_->render();
     ++drawnFrames_;
     drawnRevision_ = ChangeTracker::getRevision();
 }
+
+void WebRunLoop::present()
+{
+    if (backend_->copyScreenToWindow()) return;
+    // The screen buffer is given up (logged): the frame is drawn again, whole, on the canvas.
+    renderer_->forgetKeptFrame();
+    draw();
+}
+
+unsigned long WebRunLoop::getFramesDrawnInPart() const { return frames_->getPartsDrawn(); }
+
+unsigned long WebRunLoop::getPartFramesChecked() const { return frames_->getPartsChecked(); }
+
+unsigned long WebRunLoop::getPartFramesDiffering() const { return frames_->getPartsDiffering(); }
 
 Image WebRunLoop::readFrame()
 {

@@ -8,6 +8,11 @@
 // Driven (see HeadlessDriver), no frame runs by itself: the driver steps them, and input that
 // arrives meanwhile waits for the next step.
 //
+// WebGL keeps nothing of the canvas's picture after it is shown, so the back end draws the
+// screen into a buffer of its own that keeps it: a changed frame is drawn there where it differs
+// from the last one (PartFrameDrawer), then copied whole to the canvas. A frame that changes
+// nothing is not copied, and the browser shows the canvas as it was.
+//
 // One per page, on the page's only thread. The design space is stretched over the whole canvas
 // (exact fit), and the canvas has the device's pixels for its size on the page.
 #pragma once
@@ -25,6 +30,7 @@ namespace engine {
 
 class DisplayView;
 class GlRenderBackend;
+class PartFrameDrawer;
 class Renderer;
 
 struct WebRunOptions {
@@ -34,6 +40,10 @@ struct WebRunOptions {
     bool driven = false;
     int width = 640;
     int height = 960;
+    // Every changed frame drawn whole on the canvas itself, without the screen buffer.
+    bool wholeFrames = false;
+    // Each frame drawn in part is read back and compared with a whole draw of it (for tests).
+    bool checkPartFrames = false;
 };
 
 class WebRunLoop : public FrameLoop {
@@ -53,10 +63,18 @@ public:
 
     bool step(float dt) override;
     void draw() override;
+    // Copies the screen buffer to the canvas, which the browser shows once the frame's callback
+    // returns.
+    void present() override;
     Image readFrame() override;
     bool stopRequested() const override { return false; }
 
     unsigned long getDrawnFrameCount() const { return drawnFrames_; }
+    // Of those, the frames drawn in part; of these, with checkPartFrames, the ones compared with
+    // a whole draw and the ones that differed from it.
+    unsigned long getFramesDrawnInPart() const;
+    unsigned long getPartFramesChecked() const;
+    unsigned long getPartFramesDiffering() const;
     // Called once, after the frame in which the director was asked to end.
     void setEndedHook(std::function<void()> ended) { endedHook_ = std::move(ended); }
 
@@ -88,6 +106,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<DisplayView> view_;
     GlRenderBackend* backend_ = nullptr;  // owned by renderer_
+    std::unique_ptr<PartFrameDrawer> frames_;
     uintptr_t context_ = 0;
     std::vector<QueuedTouch> touches_;
     std::vector<bool> keys_;  // back key events, true for a press
