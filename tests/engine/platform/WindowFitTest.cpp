@@ -3,14 +3,12 @@
 // size chosen is logged. A window that fits keeps the size asked for.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "support/VirtualDisplay.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -18,50 +16,7 @@
 #include "engine/platform/SdlGlSurface.h"
 #include "engine/runtime/Director.h"
 
-extern char** environ;
-
 namespace {
-
-// An Xvfb of one screen of the given size, on a display number it picks itself.
-class VirtualDisplay {
-public:
-    explicit VirtualDisplay(const std::string& screen)
-    {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return;
-        const std::string fd = std::to_string(pipeEnds[1]);
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        // Xvfb writes its display number once it takes connections.
-        char text[32] = {};
-        ssize_t got = 0, length = 0;
-        while (length < ssize_t(sizeof text - 1) && (got = read(pipeEnds[0], text + length, 1)) == 1) {
-            if (text[length] == '\n') break;
-            ++length;
-        }
-        close(pipeEnds[0]);
-        if (pid_ > 0 && length > 0) display_ = ":" + std::string(text, size_t(length));
-    }
-    ~VirtualDisplay()
-    {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    // Empty when Xvfb did not start.
-    const std::string& name() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 class WindowFitTest : public ::testing::Test {
 protected:
@@ -78,7 +33,7 @@ protected:
     // Opens the run loop's window with SDL's X11 driver on a virtual display of 1280 x 1024.
     void openWindow(int width, int height)
     {
-        display_ = std::make_unique<VirtualDisplay>("1280x1024x24");
+        display_ = std::make_unique<testing_support::VirtualDisplay>("1280x1024x24");
         const std::string& display = display_->name();
         ASSERT_FALSE(display.empty()) << "Xvfb (Debian package xvfb) did not start";
         setenv("DISPLAY", display.c_str(), 1);
@@ -99,7 +54,7 @@ protected:
         return bounds;
     }
 
-    std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<testing_support::VirtualDisplay> display_;
     std::unique_ptr<engine::DesktopRunLoop> loop_;
 };
 

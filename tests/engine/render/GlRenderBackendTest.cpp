@@ -1,5 +1,8 @@
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include "GlFixture.h"
 #include "support/TemporaryFolder.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/TextLayout.h"
@@ -29,6 +33,36 @@ using fixtures::near;
 using fixtures::Rgba;
 
 using GlRenderBackendTest = fixtures::GlTest;
+
+// The default framebuffer's pixels as GL holds them, top row first, as readPixels gives a
+// target's; the binding in force is kept.
+std::vector<uint8_t> windowPixels(int width, int height)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4), topFirst(rows.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t rowBytes = size_t(width) * 4;
+    for (int row = 0; row < height; ++row)
+        std::memcpy(topFirst.data() + size_t(row) * rowBytes, rows.data() + size_t(height - 1 - row) * rowBytes,
+                    rowBytes);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    return topFirst;
+}
+
+// What a window's back buffer may hold after a swap: anything. Filled with a colour no frame draws.
+void spoilWindow()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1, 0, 1, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+}
 
 TEST_F(GlRenderBackendTest, TexturedQuadCoversExactlyItsPixelsTheRightWayUp)
 {
@@ -314,70 +348,190 @@ TEST_F(GlRenderBackendTest, ShaderProgramsComeFromTheProgramFileOnceKept)
 // pixels, put the still picture (the frame's unchanged leading draws) back instead of drawing it:
 // every frame must come out as the same frame drawn whole. The frames move text over a
 // see-through panel, change the panel (the picture kept no longer applies) and grow the part
-// beyond what was kept.
+// beyond what was kept. They are drawn over the surface's own picture (the offscreen surface
+// keeps it), or in the screen buffer and copied to the window for each frame, the window's buffer
+// spoilt after each copy as a swap may leave it.
 TEST_F(GlRenderBackendTest, FramesDrawnInPartOverTheStillPictureAreTheFramesDrawnWhole)
 {
-    renderer_ = std::make_unique<engine::Renderer>(
-        engine::GlRenderBackend::create(engine::Size(640, 960), 640, 960, "", engine::SdlGlSurface::getProcAddress));
-    backend_ = static_cast<engine::GlRenderBackend*>(&renderer_->getBackend());
-    std::vector<uint8_t> coverage(24 * 24);
-    for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t((i * 53 + i / 24 * 17) % 256);
-    engine::Texture* glyph = keep(engine::Texture::create(24, 24, engine::PixelFormat::Alpha8));
-    glyph->updatePixels(0, 0, 24, 24, coverage.data());
-    engine::Texture* panel = solidTexture(4, 4, {250, 240, 220, 200});
-    struct Frame {
-        float scroll;        // the text's offset, fractions of a pixel included
-        uint8_t panelAlpha;  // the panel's opacity
-        float button;        // where the last quad (outside the text's clip) stands
+    const struct Mode {
+        const char* name;
+        bool screenBuffer;
+        bool blit;  // GL ES 3's blit: a still picture, and the screen buffer's copy
+    } modes[] = {
+        {"over the surface's own picture", false, true},
+        {"in the screen buffer, copied with a blit", true, true},
+        {"in the screen buffer, copied as a quad, without a still picture", true, false},
     };
-    const Frame frames[] = {
-        {0, 255, 20},     {3.6f, 255, 20},  {7.3f, 255, 20},  {11, 255, 20}, {14.4f, 255, 20},
-        {14.4f, 180, 20}, {18, 180, 20},    {21.7f, 180, 20}, {25, 180, 20}, {25, 180, 60},
-        {28.3f, 180, 60}, {28.3f, 180, 20}, {31.9f, 180, 20}, {35, 180, 20},
-    };
-    const Rect screen(0, 0, 640, 960);
-    auto queue = [&](const Frame& frame) {
-        renderer_->addClear({0, 0, 0, 1});
-        engine::Quad under[2] = {quad(screen, nullptr, {60, 40, 30, 255}),
-                                 quad(Rect(10, 90, 620, 870), nullptr, {245, 235, 215, 255})};
-        renderer_->addQuads(nullptr, under, 2);
-        // Within the text's part, so that the picture kept would cover the panel's change.
-        addQuad(Rect(30, 120, 540, 800), panel, {255, 255, 255, frame.panelAlpha});
-        renderer_->addPushScissor(Rect(20, 100, 600, 850));
-        std::vector<engine::Quad> text;
-        for (int line = 0; line < 30; ++line)
-            for (int column = 0; column < 20; ++column)
-                text.push_back(quad(Rect(24.5f + 28 * column, 60.25f + 31 * line + frame.scroll, 24, 24), glyph,
-                                    engine::premultipliedColor({70, 60, 50}, line % 5 ? 255 : 128)));
-        renderer_->addQuads(glyph, text.data(), text.size());
-        renderer_->addPopScissor();
-        addQuad(Rect(frame.button, 10, 200, 70), nullptr, {90, 60, 160, 255});
-    };
-    std::vector<std::vector<uint8_t>> inPart;
-    std::vector<size_t> restoresBefore;
-    for (const Frame& frame : frames) {
-        queue(frame);
-        const engine::Renderer::FrameDamage damage = renderer_->takeFrameDamage(&screen);
-        restoresBefore.push_back(backend_->getStillRestoreCount());
-        if (damage.whole) {
-            renderer_->render();
-        } else {
-            backend_->setFrameClip(&damage.rect, damage.opaqueUnder);
-            renderer_->renderInPart();
-            backend_->setFrameClip(nullptr);
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        renderer_ = std::make_unique<engine::Renderer>(
+            engine::GlRenderBackend::create(engine::Size(640, 960), 640, 960, "",
+                                            mode.blit ? engine::SdlGlSurface::getProcAddress : nullptr));
+        backend_ = static_cast<engine::GlRenderBackend*>(&renderer_->getBackend());
+        if (mode.screenBuffer) ASSERT_TRUE(backend_->useScreenBuffer());
+        std::vector<uint8_t> coverage(24 * 24);
+        for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t((i * 53 + i / 24 * 17) % 256);
+        engine::Texture* glyph = keep(engine::Texture::create(24, 24, engine::PixelFormat::Alpha8));
+        glyph->updatePixels(0, 0, 24, 24, coverage.data());
+        engine::Texture* panel = solidTexture(4, 4, {250, 240, 220, 200});
+        struct Frame {
+            float scroll;        // the text's offset, fractions of a pixel included
+            uint8_t panelAlpha;  // the panel's opacity
+            float button;        // where the last quad (outside the text's clip) stands
+        };
+        const Frame frames[] = {
+            {0, 255, 20},     {3.6f, 255, 20},  {7.3f, 255, 20},  {11, 255, 20}, {14.4f, 255, 20},
+            {14.4f, 180, 20}, {18, 180, 20},    {21.7f, 180, 20}, {25, 180, 20}, {25, 180, 60},
+            {28.3f, 180, 60}, {28.3f, 180, 20}, {31.9f, 180, 20}, {35, 180, 20},
+        };
+        const Rect screen(0, 0, 640, 960);
+        auto queue = [&](const Frame& frame) {
+            renderer_->addClear({0, 0, 0, 1});
+            engine::Quad under[2] = {quad(screen, nullptr, {60, 40, 30, 255}),
+                                     quad(Rect(10, 90, 620, 870), nullptr, {245, 235, 215, 255})};
+            renderer_->addQuads(nullptr, under, 2);
+            // Within the text's part, so that the picture kept would cover the panel's change.
+            addQuad(Rect(30, 120, 540, 800), panel, {255, 255, 255, frame.panelAlpha});
+            renderer_->addPushScissor(Rect(20, 100, 600, 850));
+            std::vector<engine::Quad> text;
+            for (int line = 0; line < 30; ++line)
+                for (int column = 0; column < 20; ++column)
+                    text.push_back(quad(Rect(24.5f + 28 * column, 60.25f + 31 * line + frame.scroll, 24, 24), glyph,
+                                        engine::premultipliedColor({70, 60, 50}, line % 5 ? 255 : 128)));
+            renderer_->addQuads(glyph, text.data(), text.size());
+            renderer_->addPopScissor();
+            addQuad(Rect(frame.button, 10, 200, 70), nullptr, {90, 60, 160, 255});
+        };
+        std::vector<std::vector<uint8_t>> inPart;
+        std::vector<size_t> restoresBefore;
+        for (const Frame& frame : frames) {
+            queue(frame);
+            const engine::Renderer::FrameDamage damage = renderer_->takeFrameDamage(&screen);
+            restoresBefore.push_back(backend_->getStillRestoreCount());
+            if (damage.whole) {
+                renderer_->render();
+            } else {
+                backend_->setFrameClip(&damage.rect, damage.opaqueUnder);
+                renderer_->renderInPart();
+                backend_->setFrameClip(nullptr);
+            }
+            inPart.push_back(backend_->readImage(0, 0, 640, 960).getPixels());
+            if (mode.screenBuffer) {
+                std::vector<uint8_t> premultiplied(640 * 960 * 4);
+                ASSERT_TRUE(backend_->readPixels(0, 0, 640, 960, premultiplied.data()));
+                ASSERT_TRUE(backend_->copyScreenToWindow());
+                EXPECT_TRUE(windowPixels(640, 960) == premultiplied) << "the window is given the frame";
+                spoilWindow();
+            }
         }
-        inPart.push_back(backend_->readImage(0, 0, 640, 960).getPixels());
+        if (mode.blit) {
+            EXPECT_GE(backend_->getStillRestoreCount(), 9u) << "the still picture was put back in most frames";
+            // The panel changed in frame 5: the picture kept before shows the old one and must stay
+            // unused.
+            EXPECT_EQ(restoresBefore[6], restoresBefore[5]);
+        }
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            addClear({0.5f, 0.5f, 0.5f, 1});  // nothing of the frames before shows through
+            queue(frames[i]);
+            renderer_->render();
+            EXPECT_TRUE(backend_->readImage(0, 0, 640, 960).getPixels() == inPart[i]);
+        }
     }
-    EXPECT_GE(backend_->getStillRestoreCount(), 9u) << "the still picture was put back in most frames";
-    // The panel changed in frame 5: the picture kept before shows the old one and must stay unused.
-    EXPECT_EQ(restoresBefore[6], restoresBefore[5]);
-    for (size_t i = 0; i < std::size(frames); ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        addClear({0.5f, 0.5f, 0.5f, 1});  // nothing of the frames before shows through
-        queue(frames[i]);
-        renderer_->render();
-        EXPECT_TRUE(backend_->readImage(0, 0, 640, 960).getPixels() == inPart[i]);
+}
+
+// The screen buffer holds what the window would have held, and its copy gives the window exactly
+// that, pixel for pixel, on a window of any size, with a blit or as a quad where there is none. The
+// picture is a noise texture magnified with linear filtering and blended see-through, so that a
+// copy sampling between texels or rounding a channel shows.
+TEST_F(GlRenderBackendTest, TheScreenBufferIsWhatTheWindowIsGivenPixelForPixel)
+{
+    std::vector<uint8_t> noise;
+    for (uint32_t i = 0, state = 12345; i < 37 * 23; ++i) {
+        state = state * 1103515245 + 12345;
+        noise.insert(noise.end(), {uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8), 255});
     }
+    engine::Image image;
+    image.initWithRawData(std::move(noise), 37, 23, "noise");
+    const struct Case {
+        int width, height;
+        bool blit;
+    } cases[] = {{640, 960, true}, {640, 960, false}, {333, 517, true}, {333, 517, false}, {1081, 1921, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.blit ? ", blit" : ", quad"));
+        makeSurface(c.width, c.height);
+        const int width = surface_->getDrawableWidth(), height = surface_->getDrawableHeight();
+        renderer_ = std::make_unique<engine::Renderer>(
+            engine::GlRenderBackend::create(engine::Size(640, 960), width, height, "",
+                                            c.blit ? engine::SdlGlSurface::getProcAddress : nullptr));
+        backend_ = static_cast<engine::GlRenderBackend*>(&renderer_->getBackend());
+        engine::Texture* texture = keep(engine::Texture::createWithImage(image));
+        const auto drawPicture = [&] {
+            renderer_->addClear({0.1f, 0.2f, 0.3f, 1});
+            addQuad(Rect(-3.3f, 7.7f, 651.1f, 931.9f), texture);
+            addQuad(Rect(100.5f, 200.25f, 300, 500), texture, engine::premultipliedColor({255, 255, 255}, 140));
+            renderer_->render();
+        };
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        std::vector<uint8_t> direct(bytes), buffered(bytes);
+        drawPicture();
+        ASSERT_TRUE(backend_->readPixels(0, 0, width, height, direct.data()));
+
+        ASSERT_TRUE(backend_->useScreenBuffer());
+        spoilWindow();
+        drawPicture();
+        ASSERT_TRUE(backend_->readPixels(0, 0, width, height, buffered.data()));
+        // Mesa's rasterizer walks a window's rows from the top and a framebuffer object's from the
+        // bottom, so an edge's coverage or a filtered texel may round the other way by one level.
+        int largest = 0;
+        for (size_t i = 0; i < bytes; ++i) largest = std::max(largest, std::abs(int(buffered[i]) - int(direct[i])));
+        EXPECT_LE(largest, 1) << "the buffer reads as the window drawn straight, to a level";
+        EXPECT_NE(windowPixels(width, height), buffered) << "drawn into the buffer, not the window";
+        ASSERT_TRUE(backend_->copyScreenToWindow());
+        EXPECT_TRUE(windowPixels(width, height) == buffered) << "the copy is exact";
+        EXPECT_EQ(backend_->getScreenCopyCount(), 1u);
+    }
+}
+
+// A resize makes the buffer again at the new size; one that cannot be made (here, larger than any
+// texture) is given up with one log line, and the screen is the window's framebuffer from then on.
+TEST_F(GlRenderBackendTest, TheScreenBufferFollowsResizesAndIsGivenUpWhenItCannotBeMade)
+{
+    engine::LogCapture log(true);
+    engine::Texture* red = solidTexture(1, 1, kRed);
+    ASSERT_TRUE(backend_->useScreenBuffer());
+    backend_->setFramebufferSize(320, 480);
+    EXPECT_TRUE(backend_->hasScreenBuffer());
+    spoilWindow();
+    addClear({0, 0, 1, 1});
+    addQuad(Rect(0, 0, 320, 480), red);  // the lower-left quarter of the design, at the new size
+    renderer_->render();
+    EXPECT_EQ(pixel(159, 239), kRed);
+    EXPECT_EQ(pixel(160, 240), kBlue);
+    ASSERT_TRUE(backend_->copyScreenToWindow());
+    const std::vector<uint8_t> window = windowPixels(640, 960);
+    const auto windowPixel = [&](int x, int y) {
+        const uint8_t* p = &window[(size_t(959 - y) * 640 + size_t(x)) * 4];
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(windowPixel(159, 239), kRed);
+    EXPECT_EQ(windowPixel(319, 479), kBlue);
+    EXPECT_EQ(windowPixel(320, 480), (Rgba{255, 0, 255, 128})) << "beyond the new size the copy leaves the window";
+    EXPECT_EQ(log.count("screen buffer"), 0u);
+
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    backend_->setFramebufferSize(largest + 1, 4);
+    EXPECT_FALSE(backend_->hasScreenBuffer());
+    EXPECT_EQ(log.count("screen buffer cannot be made"), 1u);
+    backend_->setFramebufferSize(640, 960);
+    EXPECT_FALSE(backend_->hasScreenBuffer()) << "given up for good";
+    spoilWindow();
+    addClear({0, 1, 0, 1});
+    renderer_->render();
+    EXPECT_TRUE(backend_->copyScreenToWindow()) << "nothing to copy";
+    EXPECT_EQ(windowPixels(640, 960)[1], 255) << "drawn straight into the window";
+    EXPECT_EQ(log.count("screen buffer"), 1u);
 }
 
 TEST_F(GlRenderBackendTest, ScissorClipsNestedAndRestores)
