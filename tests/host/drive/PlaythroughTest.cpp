@@ -222,25 +222,48 @@ int expectReadable(const Shot& shot, const std::string& screen, const std::strin
 class Playthrough : public ::testing::Test {
 protected:
     static std::string fixture() { return readFile(PROJECT_SOURCE_DIR "/tests/host/drive/playthrough.txt"); }
+    // The playthrough as the driver takes it: "# shot NAME" lines become screenshots into the shots folder
+    // (their names in `shotNames`); every "dump" is named by its comment (in `dumpNames`).
+    std::string playthroughScript(std::vector<std::string>& dumpNames, std::vector<std::string>& shotNames) const
+    {
+        std::string script;
+        std::istringstream in(fixture());
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("# shot ", 0) == 0) {
+                shotNames.push_back(line.substr(7));
+                script += "screenshot " + shots_.file(shotNames.back() + ".png") + "\n";
+                continue;
+            }
+            if (line.rfind("dump", 0) == 0) dumpNames.push_back(line.substr(line.find('#') + 2));
+            script += line + "\n";
+        }
+        return script;
+    }
     testsupport::TemporaryFolder shots_{"playthrough-shots"};
     testsupport::TemporaryFolder save_{"playthrough-save"};
 };
 
+// The run loop's closing count of the frames drawn only where they changed, each compared with a
+// whole draw of the same scene: more than `atLeast`, none differing, and more than `restoredAtLeast`
+// of them over the still picture (the screen's background and panels kept aside).
+void expectPartFramesExact(const std::string& errors, long atLeast, long restoredAtLeast)
+{
+    std::smatch parts;
+    ASSERT_TRUE(
+        std::regex_search(errors, parts,
+                          std::regex(R"((\d+) frames drawn in part checked against a whole draw, (\d+) of them)")))
+        << errors;
+    EXPECT_GT(std::stol(parts[1]), atLeast);
+    EXPECT_EQ(parts[2], "0") << errors;
+    std::smatch restored;
+    ASSERT_TRUE(std::regex_search(errors, restored, std::regex(R"((\d+) put the still picture back)"))) << errors;
+    EXPECT_GT(std::stol(restored[1]), restoredAtLeast);
+}
+
 TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBackToFileZero)
 {
-    // "# shot NAME" lines become screenshots; every "dump" is named by its comment.
-    std::string script;
     std::vector<std::string> names, shots;
-    std::istringstream in(fixture());
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("# shot ", 0) == 0) {
-            shots.push_back(line.substr(7));
-            script += "screenshot " + shots_.file(shots.back() + ".png") + "\n";
-            continue;
-        }
-        if (line.rfind("dump", 0) == 0) names.push_back(line.substr(line.find('#') + 2));
-        script += line + "\n";
-    }
+    const std::string script = playthroughScript(names, shots);
     ASSERT_GT(names.size(), 20u);
 
     // Every frame skipped as unchanged is checked against the last one drawn, so a change that
@@ -254,19 +277,7 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
         << run.errors;
     EXPECT_GT(std::stol(checked[1]), 1000);
     EXPECT_EQ(checked[2], "0") << run.errors;
-    // Every frame drawn only where it changed is compared with a whole draw of the same scene.
-    std::smatch parts;
-    ASSERT_TRUE(
-        std::regex_search(run.errors, parts,
-                          std::regex(R"((\d+) frames drawn in part checked against a whole draw, (\d+) of them)")))
-        << run.errors;
-    EXPECT_GT(std::stol(parts[1]), 500);
-    EXPECT_EQ(parts[2], "0") << run.errors;
-    // Most of them over the still picture (the screen's background and panels kept aside).
-    std::smatch restored;
-    ASSERT_TRUE(std::regex_search(run.errors, restored, std::regex(R"((\d+) put the still picture back)")))
-        << run.errors;
-    EXPECT_GT(std::stol(restored[1]), 200);
+    expectPartFramesExact(run.errors, 500, 200);
     ASSERT_EQ(run.lines.size(), names.size() + 1) << run.errors;
     std::map<std::string, std::string> at;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -584,6 +595,26 @@ TEST_F(Playthrough, SampleStoryFromAFreshStartThroughEveryScreenToTheEndingAndBa
     }
 
     // Every screen and window as a whole, against its reference picture.
+    for (const std::string& name : shots) EXPECT_TRUE(matchesReference(name, shots_.file(name + ".png")));
+}
+
+// The same playthrough in a real window (SDL's x11 driver on Xvfb, whose buffers hold nothing
+// known after a swap): the frames are drawn in part in the GL back end's screen buffer, each one
+// the frame drawn whole, and the screenshots (read from that buffer, which is what the window is
+// given) match the reference pictures.
+TEST_F(Playthrough, InAWindowTheFramesDrawnInPartAreTheFramesDrawnWholeAndTheScreensTheirPictures)
+{
+    std::vector<std::string> names, shots;
+    const std::string script = playthroughScript(names, shots);
+    const DriveRun run =
+        runProcess({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "/bin/bash", DRIVE_COMMAND, "--window",
+                    "--save-dir", save_.path(), "--clock", "1000000"},
+                   script, {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR, "STORY_CHECK_UNCHANGED_FRAMES=1"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_NE(run.errors.find("run loop: x11 surface 640x960 pixels"), std::string::npos) << run.errors;
+    ASSERT_NE(run.errors.find("in part, in a screen buffer copied to the window"), std::string::npos) << run.errors;
+    expectPartFramesExact(run.errors, 500, 200);
+    EXPECT_EQ(run.lines.size(), names.size() + 1) << run.errors;
     for (const std::string& name : shots) EXPECT_TRUE(matchesReference(name, shots_.file(name + ".png")));
 }
 
