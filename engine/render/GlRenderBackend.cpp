@@ -168,6 +168,7 @@ public:
     GLuint id() const { return id_; }
     uint64_t revision = 0;
     GLuint framebuffer = 0;
+    bool nearest = false;  // the filter set on the GL texture: nearest, else linear
 
 private:
     std::shared_ptr<const bool> contextAlive_;  // the making back end's Context::alive
@@ -218,6 +219,45 @@ void clearGlErrors()
 }
 
 int roundToInt(float value) { return int(std::lround(value)); }
+
+// Whether `value` is a whole number, as far as a sample position can tell: a linear sample this
+// close to a texel centre weighs its neighbour by less than the smallest filter weight.
+constexpr float kSampleTolerance = 1.0f / 1024;
+bool isWhole(float value) { return std::fabs(value - std::round(value)) < kSampleTolerance; }
+
+bool isPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
+
+// Whether nearest filtering draws the quads exactly as linear filtering does: each is an
+// axis-aligned rectangle with its corners on pixel corners (`scaleX`, `scaleY`: pixels per point)
+// and its texels one to one on its pixels, either way round, in a texture of power-of-two sides.
+// Each pixel centre then falls on a texel centre. The sides matter: texel centres of a
+// power-of-two texture are exact binary fractions, so the interpolated coordinate lands on them
+// exactly; in other textures it can land a rounding error beside one, where a linear filter mixes
+// in a 256th of the neighbour.
+bool onTexelGrid(const Quad* quads, size_t count, float scaleX, float scaleY, int textureWidth, int textureHeight)
+{
+    if (!isPowerOfTwo(textureWidth) || !isPowerOfTwo(textureHeight)) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& quad = quads[i];
+        const Vertex& topLeft = quad.topLeft;
+        const Vertex& bottomRight = quad.bottomRight;
+        if (quad.bottomLeft.position.x != topLeft.position.x || quad.topRight.position.x != bottomRight.position.x
+            || quad.topRight.position.y != topLeft.position.y || quad.bottomLeft.position.y != bottomRight.position.y)
+            return false;
+        const float left = topLeft.position.x * scaleX, right = bottomRight.position.x * scaleX;
+        const float top = topLeft.position.y * scaleY, bottom = bottomRight.position.y * scaleY;
+        const float textureLeft = topLeft.texCoord.x * float(textureWidth),
+                    textureRight = bottomRight.texCoord.x * float(textureWidth);
+        const float textureTop = topLeft.texCoord.y * float(textureHeight);
+        const float textureBottom = bottomRight.texCoord.y * float(textureHeight);
+        if (!isWhole(left) || !isWhole(top) || !isWhole(textureLeft) || !isWhole(textureTop)) return false;
+        // One texel a pixel, either way round.
+        if (!(std::fabs(std::fabs(right - left) - std::fabs(textureRight - textureLeft)) < kSampleTolerance)
+            || !(std::fabs(std::fabs(top - bottom) - std::fabs(textureBottom - textureTop)) < kSampleTolerance))
+            return false;
+    }
+    return true;
+}
 
 std::string glString(GLenum name)
 {
@@ -754,7 +794,21 @@ void GlRenderBackend::drawQuads(Texture* texture, const BlendFunc& blend, const 
     if (target.texture)
         glUniform4f(program.projection, 2.0f / float(target.width), -2.0f / float(target.height), -1.0f, 1.0f);
     else glUniform4f(program.projection, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
-    if (texture) bindTexture(texture);
+    if (texture) {
+        bindTexture(texture);
+        const float scaleX = target.texture ? 1.0f : float(target.width) / designSize_.width;
+        const float scaleY = target.texture ? 1.0f : float(target.height) / designSize_.height;
+        const bool nearest =
+            onTexelGrid(quads, count, scaleX, scaleY, texture->getPixelsWide(), texture->getPixelsHigh());
+        if (nearest) ++nearestDraws_;
+        auto* data = static_cast<GlTextureData*>(texture->getBackendData());
+        if (data->nearest != nearest) {
+            const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            data->nearest = nearest;
+        }
+    }
     applyBlend(blend);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);

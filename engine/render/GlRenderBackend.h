@@ -103,6 +103,11 @@ public:
 
     // GL draw calls since the frame began (the last frame's once it has ended).
     size_t getDrawCallCount() const { return drawCalls_; }
+    // Draws whose quads all sit on whole pixels at one texel a pixel, in a texture of
+    // power-of-two sides, since the back end was made. They are sampled nearest, not linear:
+    // every pixel centre falls exactly on a texel centre, where linear filtering reads that texel
+    // alone, so the picture is the same for less work (llvmpipe: about a third less per pixel).
+    size_t getNearestDrawCount() const { return nearestDraws_; }
     // Texture uploads (whole or repeated) since the back end was made.
     size_t getTextureUploadCount() const { return textureUploads_; }
     // Shader programs made from a stored binary rather than compiled.
@@ -169,6 +174,7 @@ private:
     bool blendSet_ = false;
     BlendFunc blend_;
     size_t drawCalls_ = 0;
+    size_t nearestDraws_ = 0;
     size_t textureUploads_ = 0;
     size_t programsFromStore_ = 0;
 };

@@ -24,6 +24,7 @@ void Renderer::setViewScale(float scaleX, float scaleY)
 {
     const float larger = std::max(scaleX, scaleY);
     if (!(larger > 0) || !std::isfinite(larger)) return;
+    if (scaleX > 0 && scaleY > 0 && std::isfinite(scaleX) && std::isfinite(scaleY)) pixelScale_ = Vec2(scaleX, scaleY);
     // The small allowance keeps a scale that is a sixteenth up to float error at that sixteenth.
     textScale_ = std::ceil(larger * 16 - 1e-3f) / 16;
 }

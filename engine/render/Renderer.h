@@ -45,6 +45,10 @@ public:
     // Set directly around drawing into a target of one pixel per point.
     void setTextScale(float pixelsPerPoint) { textScale_ = pixelsPerPoint; }
     float getTextScale() const { return textScale_; }
+    // Output pixels per design point along each axis, as setViewScale was given them (1 unless
+    // set): what a node rounds to when it places something on whole pixels.
+    void setPixelScale(const Vec2& pixelsPerPoint) { pixelScale_ = pixelsPerPoint; }
+    const Vec2& getPixelScale() const { return pixelScale_; }
 
     // The queue retains the texture until the command has run (or is dropped).
     void addQuads(Texture* texture, const Quad* quads, size_t count, const BlendFunc& blend = blend::premultiplied);
@@ -147,6 +151,7 @@ private:
     bool extendStill_ = false;                    // for the back end's keepStillPicture in this run
     std::vector<bool> pairedNow_, pairedBefore_;  // scratch of takeFrameDamage
     float textScale_ = 1;
+    Vec2 pixelScale_{1, 1};
 };
 
 }  // namespace engine

@@ -66,7 +66,9 @@ void RenderTexture::queueBegin(Renderer& renderer, bool clear, const Color4F& co
     std::shared_ptr<Texture> texture = holdTexture(texture_);
     RenderBackend* backend = &renderer.getBackend();
     textScaleOutside_ = renderer.getTextScale();
+    pixelScaleOutside_ = renderer.getPixelScale();
     renderer.setTextScale(1);
+    renderer.setPixelScale(Vec2(1, 1));
     renderer.addCustom([backend, texture, clear, color] {
         backend->beginTarget(texture.get());
         if (clear) backend->clear(color);
@@ -78,6 +80,7 @@ void RenderTexture::end(Renderer& renderer)
     RenderBackend* backend = &renderer.getBackend();
     renderer.addCustom([backend] { backend->endTarget(); });
     renderer.setTextScale(textScaleOutside_);
+    renderer.setPixelScale(pixelScaleOutside_);
 }
 
 bool RenderTexture::readPixels(Renderer& renderer, int x, int y, int width, int height, uint8_t* rgba) const

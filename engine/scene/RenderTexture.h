@@ -62,6 +62,7 @@ private:
     Texture* texture_ = nullptr;  // retained
     // The renderer's text scale outside begin/end: inside, text is rasterised one pixel per point.
     float textScaleOutside_ = 1;
+    Vec2 pixelScaleOutside_{1, 1};
     Sprite* sprite_ = nullptr;  // child
 };
 

@@ -394,10 +394,23 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld)
     if (clipping_) renderer.addPopScissor();
 }
 
+void ScrollView::snapToPixels(AffineTransform& containerToWorld, const AffineTransform& viewToWorld,
+                              const Vec2& pixelsPerPoint)
+{
+    // Only where both transforms keep the axes: under a rotation or skew a whole step along the
+    // view is not a whole step on the screen.
+    if (containerToWorld.b != 0 || containerToWorld.c != 0 || viewToWorld.b != 0 || viewToWorld.c != 0) return;
+    if (!(pixelsPerPoint.x > 0) || !(pixelsPerPoint.y > 0)) return;
+    const auto snap = [](float offset, float scale) { return std::round(offset * scale) / scale; };
+    containerToWorld.tx = viewToWorld.tx + snap(containerToWorld.tx - viewToWorld.tx, pixelsPerPoint.x);
+    containerToWorld.ty = viewToWorld.ty + snap(containerToWorld.ty - viewToWorld.ty, pixelsPerPoint.y);
+}
+
 void ScrollView::visitContainer(Renderer& renderer, const AffineTransform& viewToWorld, const Rect& worldView)
 {
     if (!container_->isVisible()) return;
     AffineTransform containerToWorld = container_->getNodeToParentTransform().then(viewToWorld);
+    snapToPixels(containerToWorld, viewToWorld, renderer.getPixelScale());
     const auto& children = container_->getChildren();
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     // Boxes are kept in the space the children had when the list was built; moves of all the

@@ -19,7 +19,10 @@
 //
 // Drawing: with clipping on (the default) the children are drawn between a scissor push and pop
 // of the view rectangle, and children of the container whose subtree lies wholly outside the view
-// rectangle are not visited at all.
+// rectangle are not visited at all. The container is drawn at the content offset rounded to whole
+// output pixels (unless the view is turned or skewed): text on the pixel grid stays sharp while
+// it scrolls and can be sampled without filtering, and a scroll step moves it whole pixels.
+// getContentOffset and touches keep the exact offset.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +133,9 @@ private:
     bool isShownInTree() const;
     void stopScrolling();
     void visitContainer(Renderer& renderer, const AffineTransform& viewToWorld, const Rect& worldView);
+    // Rounds the content offset, as drawn, to whole output pixels.
+    static void snapToPixels(AffineTransform& containerToWorld, const AffineTransform& viewToWorld,
+                             const Vec2& pixelsPerPoint);
 
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);

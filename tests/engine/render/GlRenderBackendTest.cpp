@@ -263,6 +263,63 @@ TEST_F(GlRenderBackendTest, AlphaOnlyTextureDrawsTheSamePixelsAsItsRgbaWhite)
     }
 }
 
+// Quads on whole pixels at one texel a pixel are sampled nearest, which must give the picture
+// linear filtering gives there; anything off the texel grid keeps linear filtering and its blend
+// of neighbours.
+TEST_F(GlRenderBackendTest, NearestSamplingOnTheTexelGridGivesTheLinearPicture)
+{
+    constexpr int kSide = 16;
+    std::vector<uint8_t> coverage(kSide * kSide);
+    std::vector<uint8_t> colours;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        coverage[size_t(i)] = uint8_t((i * 71 + (i / kSide) * 13) % 256);
+        colours.insert(colours.end(), {coverage[size_t(i)], uint8_t(coverage[size_t(i)] / 2), 0, coverage[size_t(i)]});
+    }
+    engine::Texture* alpha = keep(engine::Texture::create(kSide, kSide, engine::PixelFormat::Alpha8));
+    alpha->updatePixels(0, 0, kSide, kSide, coverage.data());
+    engine::Texture* rgba = keep(engine::Texture::create(kSide, kSide));
+    rgba->updatePixels(0, 0, kSide, kSide, colours.data());
+
+    const Color4B tint = engine::premultipliedColor({200, 90, 30}, 170);
+    // The picture in the lower left 64 x 64 pixels; `beside`, if given, is a second quad of the
+    // same texture, in the same draw, drawn further right.
+    auto frame = [&](engine::Texture* texture, const Rect& rect, const Rect* beside = nullptr) {
+        addClear({0.2f, 0.4f, 0.6f, 1});
+        engine::Quad quads[2] = {quad(rect, texture, tint), {}};
+        if (beside) quads[1] = quad(*beside, texture, tint);
+        renderer_->addQuads(texture, quads, beside ? 2 : 1);
+        renderer_->render();
+        return backend_->readImage(0, 0, 64, 64).getPixels();
+    };
+    const Rect onGrid(20, 24, kSide, kSide);
+    for (engine::Texture* texture : {alpha, rgba}) {
+        SCOPED_TRACE(texture == alpha ? "alpha-only" : "RGBA");
+        size_t before = backend_->getNearestDrawCount();
+        const std::vector<uint8_t> nearest = frame(texture, onGrid);
+        EXPECT_EQ(backend_->getNearestDrawCount() - before, 1u);
+        // A stretched quad in the same draw keeps the whole draw linear: the quad on the grid
+        // comes out the same.
+        const Rect stretched(100, 24, kSide * 2, kSide);
+        before = backend_->getNearestDrawCount();
+        EXPECT_EQ(frame(texture, onGrid, &stretched), nearest);
+        EXPECT_EQ(backend_->getNearestDrawCount(), before);
+        // Off the grid, linear filtering blends neighbours: the picture is neither whole place's.
+        for (const Rect& off : {Rect(20.5f, 24, kSide, kSide), Rect(20, 24.5f, kSide, kSide)}) {
+            before = backend_->getNearestDrawCount();
+            const std::vector<uint8_t> blended = frame(texture, off);
+            EXPECT_EQ(backend_->getNearestDrawCount(), before) << off.origin.x << ", " << off.origin.y;
+            EXPECT_NE(blended, nearest);
+            EXPECT_NE(blended, frame(texture, Rect(21, 24, kSide, kSide)));
+            EXPECT_NE(blended, frame(texture, Rect(20, 25, kSide, kSide)));
+        }
+    }
+    // A side that is not a power of two keeps linear filtering even on the grid.
+    engine::Texture* odd = keep(engine::Texture::create(kSide - 1, kSide, engine::PixelFormat::Alpha8));
+    const size_t before = backend_->getNearestDrawCount();
+    frame(odd, Rect(20, 24, kSide - 1, kSide));
+    EXPECT_EQ(backend_->getNearestDrawCount(), before);
+}
+
 // Programs kept in a file are made from it at the next start, drawing the very same pixels; a
 // file that is missing, not a store, cut short, refused by the driver or made for other shaders
 // is compiled past and added to; one that cannot be written leaves the back end working.

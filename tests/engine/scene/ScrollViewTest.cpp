@@ -338,6 +338,58 @@ TEST_F(ScrollViewTest, ClipsToTheViewAndSkipsChildrenOutsideIt)
     EXPECT_EQ(backend.events, (std::vector<std::string>{"draw 3"}));
 }
 
+// The offset is drawn rounded to whole output pixels, so text scrolls without blurring and
+// every step of a scroll moves it by whole pixels; the offset itself keeps its value, and a view
+// at a fractional place keeps that place.
+TEST_F(ScrollViewTest, TheContentIsDrawnAtTheOffsetRoundedToWholePixels)
+{
+    content_->addChild(Box::create(0, 10, 100, 100));
+    engine::Renderer renderer(std::make_unique<ClipRecordingBackend>());
+    auto& backend = static_cast<ClipRecordingBackend&>(renderer.getBackend());
+    struct Case {
+        const char* what;
+        Vec2 pixelsPerPoint;
+        Vec2 viewAt;
+        Vec2 offset;
+        Vec2 drawnAt;  // the box's lower-left corner on the screen
+    };
+    const Case cases[] = {
+        {"whole", {1, 1}, {100, 200}, {0, -10}, {100, 200}},
+        {"rounded down", {1, 1}, {100, 200}, {0, -10.4f}, {100, 200}},
+        {"rounded up", {1, 1}, {100, 200}, {0, -10.6f}, {100, 199}},
+        {"across", {1, 1}, {100, 200}, {-3.7f, -10}, {96, 200}},
+        {"half-point pixels", {2, 2}, {100, 200}, {0, -10.4f}, {100, 199.5f}},
+        {"a view between pixels", {1, 1}, {100.25f, 200.5f}, {0, -10.4f}, {100.25f, 200.5f}},
+        {"stretched apart", {1, 3}, {100, 200}, {-0.4f, -10.2f}, {100, 199 + 2.0f / 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view_->setDirection(ScrollView::Direction::Both);
+        view_->setPosition(c.viewAt);
+        view_->setContentOffset(c.offset);
+        renderer.setViewScale(c.pixelsPerPoint.x, c.pixelsPerPoint.y);
+        EXPECT_EQ(view_->getContentOffset(), c.offset);
+        scene_->visit(renderer, engine::AffineTransform::identity());
+        renderer.render();
+        ASSERT_EQ(backend.getDraws().size(), 1u);
+        const Vec2 corner = backend.getDraws()[0].quads[0].bottomLeft.position;
+        EXPECT_FLOAT_EQ(corner.x, c.drawnAt.x);
+        EXPECT_FLOAT_EQ(corner.y, c.drawnAt.y);
+    }
+    // Turned, a whole step along the view is no whole step on the screen: drawn as it stands.
+    view_->setPosition(100, 200);
+    view_->setContentOffset(Vec2(0, -10.4f));
+    view_->setRotation(30);
+    renderer.setViewScale(1, 1);
+    scene_->visit(renderer, engine::AffineTransform::identity());
+    renderer.render();
+    ASSERT_EQ(backend.getDraws().size(), 1u);
+    const engine::AffineTransform turned = view_->getNodeToWorldTransform();
+    const Vec2 expected = turned.apply(Vec2(0, 10 - 10.4f));
+    EXPECT_NEAR(backend.getDraws()[0].quads[0].bottomLeft.position.x, expected.x, 1e-4);
+    EXPECT_NEAR(backend.getDraws()[0].quads[0].bottomLeft.position.y, expected.y, 1e-4);
+}
+
 TEST_F(ScrollViewTest, AChildLeftOutOfAFrameIsDrawnOnceAChangeBelowTheContainerBringsItIn)
 {
     // The view shows content x 0..300, y 0..400. Each box starts outside it (above, or to the
