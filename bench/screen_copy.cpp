@@ -76,10 +76,11 @@ void RawBlit(benchmark::State& state)
         return;
     }
     const bool flip = state.range(0) != 0;
+    const GLenum format = state.range(1) ? 0x80E1 /* GL_BGRA_EXT */ : GL_RGBA;
     GLuint texture = 0, framebuffer = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 640, 960, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), 640, 960, 0, format, GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
@@ -95,9 +96,10 @@ void RawBlit(benchmark::State& state)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &texture);
-    state.SetLabel(std::string(flip ? "upside down" : "right way up") + " on " + surface().surface->getVideoDriver());
+    state.SetLabel(std::string(flip ? "upside down" : "right way up") + (format == GL_RGBA ? ", RGBA" : ", BGRA")
+                   + " on " + surface().surface->getVideoDriver());
 }
-BENCHMARK(RawBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawBlit)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
