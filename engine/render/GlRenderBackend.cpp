@@ -43,6 +43,9 @@ struct GlRenderBackend::Target {
     int width = 0;  // pixels
     int height = 0;
     bool valid = true;  // false: a target that could not be made; its draws are dropped
+    // GL's first row is the top of the picture: a texture's, and the screen buffer's when it keeps
+    // the window's memory order. Else the bottom, as in a window.
+    bool rowsFromTop = false;
     // Clip boxes in GL pixels (x, y from GL's first row, width, height), each already within the
     // one below it.
     std::vector<std::array<int, 4>> scissors;
@@ -423,9 +426,10 @@ unsigned GlRenderBackend::pixelFormatOfBoundFramebuffer()
     return alphaBits > 0 ? GL_RGBA : GL_RGB;
 }
 
-bool GlRenderBackend::useScreenBuffer()
+bool GlRenderBackend::useScreenBuffer(bool rowsFromTop)
 {
     if (screenFramebuffer_) return true;
+    screenRowsFromTop_ = rowsFromTop;
     if (!blitFramebuffer_ && !copyProgram_.id) {
         GlProgramStore none({}, nullptr);
         GLuint vertex = 0;
@@ -466,6 +470,8 @@ bool GlRenderBackend::makeScreenBuffer()
         return false;
     }
     screen.framebuffer = screenFramebuffer_;
+    screen.rowsFromTop = screenRowsFromTop_;
+    screen.scissors.clear();  // in the rows of the screen before
     // The still picture's rows are kept in the order of the screen's memory, which changed.
     stillKept_ = false;
     applyTarget();
@@ -482,6 +488,8 @@ void GlRenderBackend::dropScreenBuffer(const char* why, unsigned status)
     screenFramebuffer_ = 0;
     screenTexture_ = 0;
     targets_[0].framebuffer = 0;
+    targets_[0].rowsFromTop = false;
+    targets_[0].scissors.clear();
     stillKept_ = false;
     applyTarget();
 }
@@ -496,7 +504,9 @@ bool GlRenderBackend::copyScreenToWindow()
     if (blitFramebuffer_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFramebuffer_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        blitFramebuffer_(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (screenRowsFromTop_)
+            blitFramebuffer_(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        else blitFramebuffer_(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     } else {
         drawScreenQuad();
     }
@@ -520,15 +530,17 @@ void GlRenderBackend::drawScreenQuad()
     blendSet_ = false;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(copyProgram_.id);
-    // Pixels in, the whole viewport out; the texture's first row is the screen's bottom one.
+    // Pixels in, the whole viewport out; the texture's first row is the screen's top one or its
+    // bottom one.
     glUniform4f(copyProgram_.projection, 2.0f / width, 2.0f / height, -1.0f, -1.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, screenTexture_);
     const Color4B white{255, 255, 255, 255};
-    const Quad quad = {{Vec2(0, height), white, Vec2(0, 1)},
-                       {Vec2(0, 0), white, Vec2(0, 0)},
-                       {Vec2(width, height), white, Vec2(1, 1)},
-                       {Vec2(width, 0), white, Vec2(1, 0)}};
+    const float top = screenRowsFromTop_ ? 0 : 1;
+    const Quad quad = {{Vec2(0, height), white, Vec2(0, top)},
+                       {Vec2(0, 0), white, Vec2(0, 1 - top)},
+                       {Vec2(width, height), white, Vec2(1, top)},
+                       {Vec2(width, 0), white, Vec2(1, 1 - top)}};
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof quad), &quad, GL_STREAM_DRAW);
@@ -600,7 +612,7 @@ void GlRenderBackend::setFrameClip(const Rect* rect, bool keepUnderClears)
         const int bottom = widen(rect->getMinY() * scaleY, screen.height, false);
         const int top = widen(rect->getMaxY() * scaleY, screen.height, true);
         frameClip_[0] = left;
-        frameClip_[1] = bottom;
+        frameClip_[1] = screen.rowsFromTop ? screen.height - top : bottom;
         frameClip_[2] = std::max(0, right - left);
         frameClip_[3] = std::max(0, top - bottom);
     }
@@ -614,9 +626,9 @@ void GlRenderBackend::blitFrameClip(unsigned from, unsigned to)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
     // The still picture keeps the screen's rows in the screen's memory order: a window system's
-    // framebuffer keeps its rows from the top, a framebuffer object (the screen's own buffer, the
-    // still picture) from the bottom. Upside down in GL's terms from a window, the copy is then
-    // row for row in memory, which a driver can do as a plain copy.
+    // framebuffer keeps its rows from the top, a framebuffer object (the screen buffer, the still
+    // picture) in GL's order. Upside down in GL's terms from a window, the copy is then row for row
+    // in memory, which a driver can do as a plain copy.
     const int height = targets_[0].height;
     const int top = box[1] + box[3];
     const bool flip = targets_[0].framebuffer == 0;
@@ -793,6 +805,8 @@ void GlRenderBackend::drawQuads(Texture* texture, const BlendFunc& blend, const 
     glUseProgram(program.id);
     if (target.texture)
         glUniform4f(program.projection, 2.0f / float(target.width), -2.0f / float(target.height), -1.0f, 1.0f);
+    else if (target.rowsFromTop)
+        glUniform4f(program.projection, 2.0f / designSize_.width, -2.0f / designSize_.height, -1.0f, 1.0f);
     else glUniform4f(program.projection, 2.0f / designSize_.width, 2.0f / designSize_.height, -1.0f, -1.0f);
     if (texture) {
         bindTexture(texture);
@@ -842,6 +856,7 @@ void GlRenderBackend::beginTarget(Texture* texture)
 {
     Target target;
     target.texture = texture;
+    target.rowsFromTop = true;
     if (texture) {
         texture->retain();
         target.width = texture->getPixelsWide();
@@ -912,8 +927,7 @@ void GlRenderBackend::toGlBox(const Rect& rect, int box[4]) const
     int right = roundToInt(rect.getMaxX() * scaleX);
     int bottom = roundToInt(rect.getMinY() * scaleY);
     int top = roundToInt(rect.getMaxY() * scaleY);
-    if (target.texture) {
-        // A target's first GL row is the top of its picture.
+    if (target.rowsFromTop) {
         int flippedBottom = target.height - top;
         top = target.height - bottom;
         bottom = flippedBottom;
@@ -976,8 +990,8 @@ bool GlRenderBackend::readPixels(int x, int y, int width, int height, uint8_t* r
     int top = std::min(y + height, target.height);
     if (left >= right || bottom >= top) return true;
 
-    // GL rows of the readable part; a target's first GL row is the top of its picture.
-    int firstRow = target.texture ? target.height - top : bottom;
+    // GL rows of the readable part.
+    int firstRow = target.rowsFromTop ? target.height - top : bottom;
     int rows = top - bottom;
     int columns = right - left;
     std::vector<uint8_t> read(size_t(columns) * size_t(rows) * 4);
@@ -986,7 +1000,7 @@ bool GlRenderBackend::readPixels(int x, int y, int width, int height, uint8_t* r
     for (int row = 0; row < height; ++row) {
         int pixelY = y + height - 1 - row;  // the output's rows run from the top down
         if (pixelY < bottom || pixelY >= top) continue;
-        int glRow = target.texture ? target.height - 1 - pixelY : pixelY;
+        int glRow = target.rowsFromTop ? target.height - 1 - pixelY : pixelY;
         const uint8_t* from = read.data() + size_t(glRow - firstRow) * size_t(columns) * 4;
         std::memcpy(rgba + size_t(row) * rowBytes + size_t(left - x) * 4, from, size_t(columns) * 4);
     }

@@ -65,7 +65,11 @@ public:
     // buffers hold nothing known after a swap, this one keeps its pixels: over it a frame can be
     // drawn in part (setFrameClip). readPixels reads it, which is what the window is given. False,
     // with a log line, when it cannot be made; the screen stays the default framebuffer.
-    bool useScreenBuffer();
+    // `rowsFromTop`: the buffer keeps its rows from the top, as a window system keeps a window's
+    // (Mesa's, Android's), so that the copy is a plain one in memory and the rasterizer walks the
+    // same rows as it would in the window itself; false where the window is itself a framebuffer
+    // object (a WebGL canvas). Either way the copy gives the window the picture the right way up.
+    bool useScreenBuffer(bool rowsFromTop = true);
     bool hasScreenBuffer() const { return screenFramebuffer_ != 0; }
     // Copies the screen's own buffer to the default framebuffer, pixel for pixel: a blit on GL ES
     // 3, else a quad of its texture sampled at texel centres. True without a buffer (the screen is
@@ -169,6 +173,7 @@ private:
     size_t stillRestores_ = 0;
     unsigned screenFramebuffer_ = 0;  // the screen's own buffer; 0: the screen is the window's
     unsigned screenTexture_ = 0;
+    bool screenRowsFromTop_ = true;
     Program copyProgram_;  // the copy as a quad, without a blit
     size_t screenCopies_ = 0;
     bool blendSet_ = false;

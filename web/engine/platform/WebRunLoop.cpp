@@ -153,7 +153,8 @@ std::unique_ptr<WebRunLoop> WebRunLoop::create(const WebRunOptions& options)
     // drawn in a screen buffer that keeps it, in part where they change, and copied to the canvas.
     loop->frames_ = std::make_unique<PartFrameDrawer>(*loop->renderer_, *loop->backend_);
     loop->frames_->setChecking(options.checkPartFrames);
-    if (!options.wholeFrames) loop->backend_->useScreenBuffer();
+    // The canvas is itself a framebuffer object to the browser: rows in GL's order.
+    if (!options.wholeFrames) loop->backend_->useScreenBuffer(false);
 
     WebRunLoop* self = loop.get();
     emscripten_set_touchstart_callback(canvas, self, EM_TRUE, onTouch);
