@@ -83,16 +83,21 @@ test("a resized canvas gets its first frame whole, then frames in part again, al
     checked: storyModule._storyPartFramesChecked(),
     differing: storyModule._storyPartFramesDiffering(),
   }));
-  // The first screen settles, then a tap brings the next paragraph, which fades in frame by
-  // frame over the frame before.
-  await page.waitForFunction(() => storyModule._storyFramesDrawnInPart() >= 3, { timeout: 30000 });
-  await sleep(1500);
-  const settled = await counts();
+  // The first screen settles (no frame for a second), then a tap brings the next paragraph,
+  // which fades in over the frame before.
+  await page.waitForFunction(() => storyModule._storyDrawnFrames() > 0, { timeout: 30000 });
+  let settled = await counts();
+  for (let quiet = 0, until = Date.now() + 30000; quiet < 10 && Date.now() < until; ) {
+    await sleep(100);
+    const now = await counts();
+    quiet = now.drawn === settled.drawn ? quiet + 1 : 0;
+    settled = now;
+  }
   const next = await designToPage(page, 320, 50);
   await page.touchscreen.tap(next.x, next.y);
-  await page.waitForFunction((inPart) => storyModule._storyFramesDrawnInPart() >= inPart + 3, { timeout: 30000 },
+  await page.waitForFunction((inPart) => storyModule._storyFramesDrawnInPart() > inPart, { timeout: 30000 },
                              settled.inPart);
-  await sleep(1500);
+  await sleep(1000);
   const before = await counts();
   await page.setViewport({ ...phone, width: 400, height: 890 });
   await page.waitForFunction(() => document.getElementById("canvas").width === 1050, { timeout: 10000 });
