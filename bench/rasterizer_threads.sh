@@ -34,7 +34,7 @@ now_ns() { date +%s%N; }
 
 # One driver with LP_NUM_THREADS=$1; prints "cpu wall fade rss" (ms, ms, ms, kB) medians.
 measure() {
-    local threads=$1 pid java_pid="" i line before after start taps=() walls=() fades=() trip=0 trips=()
+    local threads=$1 pid java_pid="" i line
     rm -f "$work/in" "$work/out"
     mkfifo "$work/in" "$work/out"
     LP_NUM_THREADS=$threads taskset -c "$BENCH_CPUS" "$ROOT/drive" --assets "$work" --clock 1000000 \
@@ -47,41 +47,15 @@ measure() {
     done
     printf 'wait 2\n' >&$to
     for (( i = 0; i < WARM; ++i )); do printf 'touch 320 50\nframes 1\n'; done >&$to
-    printf 'wait 1\ncputime\n' >&$to
-    IFS= read -r line <&$from
-    for (( i = 0; i < TAPS; ++i )); do
-        before=$(process_cpu_ns "$java_pid")
-        start=$(now_ns)
-        printf 'cputime\n' >&$to
-        IFS= read -r line <&$from
-        walls+=("$(( $(now_ns) - start ))")
-        trips+=("$(( $(process_cpu_ns "$java_pid") - before ))")
-    done
-    trip=$(printf '%s\n' "${trips[@]}" | median | awk '{ printf "%.0f", $1 }')
-    local wtrip
-    wtrip=$(printf '%s\n' "${walls[@]}" | median | awk '{ printf "%.0f", $1 }')
-    walls=()
-    for (( i = 0; i < TAPS; ++i )); do
-        before=$(process_cpu_ns "$java_pid")
-        start=$(now_ns)
-        printf 'touch 320 50\nframes 1\ncputime\n' >&$to
-        IFS= read -r line <&$from
-        walls+=("$(( $(now_ns) - start - wtrip ))")
-        after=$(process_cpu_ns "$java_pid")
-        taps+=("$(( after - before - trip ))")
-        printf 'frames 29\ncputime\n' >&$to
-        IFS= read -r line <&$from
-        fades+=("$(( ($(process_cpu_ns "$java_pid") - after - trip) / 29 ))")
-        printf 'frames 30\ncputime\n' >&$to
-        IFS= read -r line <&$from
-    done
+    printf 'wait 1\n' >&$to
+    local timed
+    timed=$(time_taps "$to" "$from" "$java_pid" "$TAPS")
     local rss
     rss=$(awk '/^VmRSS:/ { print $2 }' /proc/"$java_pid"/status)
     printf 'quit\n' >&$to
     exec {to}>&- {from}<&-
     wait "$pid" 2>/dev/null || true
-    echo "$(printf '%s\n' "${taps[@]}" | median) $(printf '%s\n' "${walls[@]}" | median)" \
-        "$(printf '%s\n' "${fades[@]}" | median) $rss"
+    echo "$timed $rss"
 }
 
 declare -A results

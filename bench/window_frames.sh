@@ -58,7 +58,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 MODES=(window-whole window-in-part offscreen-in-part)
 # One driver in the mode; prints "cpu wall fade" (ns) medians.
 measure() {
-    local mode=$1 pid java_pid="" i line before after start taps=() walls=() fades=() trip=0 trips=() wtrip
+    local mode=$1 pid java_pid="" i line
     local args=(--assets "$work" --clock 1000000) whole=0
     case "$mode" in
         window-whole) args+=(--window); whole=1 ;;
@@ -85,40 +85,15 @@ measure() {
         [[ "$line" == *'"fileNo":1,'* ]] && break
     done
     for (( i = 1; i < 10; ++i )); do printf 'touch 320 50\nwait 1\n' >&$to; done
-    printf 'wait 1\ncputime\n' >&$to
-    IFS= read -r line <&$from
-    for (( i = 0; i < TAPS; ++i )); do
-        before=$(process_cpu_ns "$java_pid")
-        start=$(now_ns)
-        printf 'cputime\n' >&$to
-        IFS= read -r line <&$from
-        walls+=("$(( $(now_ns) - start ))")
-        trips+=("$(( $(process_cpu_ns "$java_pid") - before ))")
-    done
-    trip=$(printf '%s\n' "${trips[@]}" | median | awk '{ printf "%.0f", $1 }')
-    wtrip=$(printf '%s\n' "${walls[@]}" | median | awk '{ printf "%.0f", $1 }')
-    walls=()
-    for (( i = 0; i < TAPS; ++i )); do
-        before=$(process_cpu_ns "$java_pid")
-        start=$(now_ns)
-        printf 'touch 320 50\nframes 1\ncputime\n' >&$to
-        IFS= read -r line <&$from
-        walls+=("$(( $(now_ns) - start - wtrip ))")
-        after=$(process_cpu_ns "$java_pid")
-        taps+=("$(( after - before - trip ))")
-        printf 'frames 29\ncputime\n' >&$to
-        IFS= read -r line <&$from
-        fades+=("$(( ($(process_cpu_ns "$java_pid") - after - trip) / 29 ))")
-        printf 'frames 30\ncputime\n' >&$to
-        IFS= read -r line <&$from
-    done
+    printf 'wait 1\n' >&$to
+    local timed
+    timed=$(time_taps "$to" "$from" "$java_pid" "$TAPS")
     printf 'quit\n' >&$to
     exec {to}>&- {from}<&-
     wait "$pid" 2>/dev/null || true
     grep -q "changed frames are drawn $([ "$mode" = window-whole ] && echo whole || echo "in part")" "$work/$mode.log" ||
         { echo "window_frames: the $mode driver did not draw as asked:" >&2; grep "run loop" "$work/$mode.log" >&2; exit 1; }
-    echo "$(printf '%s\n' "${taps[@]}" | median) $(printf '%s\n' "${walls[@]}" | median)" \
-        "$(printf '%s\n' "${fades[@]}" | median)"
+    echo "$timed"
 }
 
 declare -A results
