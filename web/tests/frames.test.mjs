@@ -5,8 +5,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { designToPage, launchBrowser, openPage, ROOT, serveSite } from "./support/browser.mjs";
+import { test } from "node:test";
+import { designToPage, openPage, ROOT, siteAndBrowserForTheseTests } from "./support/browser.mjs";
 import { decodePng } from "./support/pictures.mjs";
 
 // The playthrough up to the first screen change after the Furi screen: text fading in, the pane
@@ -14,16 +14,7 @@ import { decodePng } from "./support/pictures.mjs";
 const SCRIPT = fs.readFileSync(path.join(ROOT, "tests/host/drive/playthrough.txt"), "utf8")
   .split("\n").slice(0, 60).join("\n");
 
-let site, chrome;
-before(async () => {
-  site = await serveSite();
-  chrome = await launchBrowser();
-});
-after(async () => {
-  await chrome?.browser.close();
-  chrome?.removeProfile();
-  site?.close();
-});
+const shared = siteAndBrowserForTheseTests();
 
 // The script, with the canvas read back (as a PNG data URL) after every "wait" and "frames", in
 // the same task as the step, before the browser shows the canvas and lets its picture go.
@@ -49,8 +40,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const pixelsOf = (dataUrl) => decodePng(Buffer.from(dataUrl.slice(dataUrl.indexOf(",") + 1), "base64"));
 
 test("frames drawn in part on the page are the frames drawn whole, and the canvas shows them", async (t) => {
-  const address = site.url + "?drive&fresh&clock=1000000";
-  const inPart = await openPage(chrome.browser, address + "&checkFrames");
+  const address = shared.site.url + "?drive&fresh&clock=1000000";
+  const inPart = await openPage(shared.chrome.browser, address + "&checkFrames");
   const ran = await runReadingCanvas(inPart.page, SCRIPT);
   t.diagnostic(`${ran.drawn} frames drawn, ${ran.inPart} in part, ${ran.checked} checked against a whole draw`);
   assert.ok(ran.inPart >= ran.drawn / 2, "most frames are drawn in part");
@@ -60,7 +51,7 @@ test("frames drawn in part on the page are the frames drawn whole, and the canva
   // The driven pages share a save area, which a fresh page empties: one at a time.
   await inPart.page.close();
 
-  const whole = await openPage(chrome.browser, address + "&wholeFrames");
+  const whole = await openPage(shared.chrome.browser, address + "&wholeFrames");
   const wholeRan = await runReadingCanvas(whole.page, SCRIPT);
   assert.equal(wholeRan.inPart, 0);
   assert.equal(wholeRan.pictures.length, ran.pictures.length);
@@ -75,7 +66,7 @@ test("frames drawn in part on the page are the frames drawn whole, and the canva
 
 test("a resized canvas gets its first frame whole, then frames in part again, all exact", async () => {
   const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
-  const { page, problems } = await openPage(chrome.browser, site.url + "?checkFrames", phone);
+  const { page, problems } = await openPage(shared.chrome.browser, shared.site.url + "?checkFrames", phone);
   await page.bringToFront();
   const counts = () => page.evaluate(() => ({
     drawn: storyModule._storyDrawnFrames(),

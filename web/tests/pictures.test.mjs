@@ -3,8 +3,8 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { BUILD_DIR, launchBrowser, openPage, ROOT, serveSite } from "./support/browser.mjs";
+import { test } from "node:test";
+import { BUILD_DIR, openPage, ROOT, siteAndBrowserForTheseTests } from "./support/browser.mjs";
 import { matchReference } from "./support/pictures.mjs";
 
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
@@ -13,16 +13,7 @@ const REFERENCES = path.join(ROOT, "web/tests/pictures");
 const FAILURES = path.join(BUILD_DIR + "-web", "picture-failures");
 const SCRIPT = fs.readFileSync(path.join(ROOT, "tests/host/drive/playthrough.txt"), "utf8");
 
-let site, chrome;
-before(async () => {
-  site = await serveSite();
-  chrome = await launchBrowser();
-});
-after(async () => {
-  await chrome?.browser.close();
-  chrome?.removeProfile();
-  site?.close();
-});
+const shared = siteAndBrowserForTheseTests();
 
 test("every screen at a phone's pixels matches its web reference picture", async () => {
   // The playthrough with a screenshot where it names one.
@@ -33,7 +24,7 @@ test("every screen at a phone's pixels matches its web reference picture", async
   const names = [...SCRIPT.matchAll(/^# shot (\S+)/gm)].map((match) => match[1]);
   assert.ok(names.length >= 10, "the playthrough names its screens");
 
-  const { page, problems } = await openPage(chrome.browser, site.url + "?drive&fresh&clock=1000000&size=" + SIZE, PHONE);
+  const { page, problems } = await openPage(shared.chrome.browser, shared.site.url + "?drive&fresh&clock=1000000&size=" + SIZE, PHONE);
   const shots = (await page.evaluate((text) => storyDriver.run(text), script)).trim().split("\n");
   assert.equal(shots.length, names.length, shots.filter((line) => !line.startsWith("data:")).join("\n"));
   const mismatches = [];

@@ -6,24 +6,15 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
-import { driveNative, launchBrowser, openPage, ROOT, serveSite } from "./support/browser.mjs";
+import { test } from "node:test";
+import { driveNative, openPage, ROOT, siteAndBrowserForTheseTests } from "./support/browser.mjs";
 
 const SCRIPT = fs.readFileSync(path.join(ROOT, "tests/host/drive/playthrough.txt"), "utf8");
 const CLOCK = 1000000;
 // Points a position may move by between the two builds: less than a line of the pane's text.
 const POSITION_TOLERANCE = 4;
 
-let site, chrome;
-before(async () => {
-  site = await serveSite();
-  chrome = await launchBrowser();
-});
-after(async () => {
-  await chrome?.browser.close();
-  chrome?.removeProfile();
-  site?.close();
-});
+const shared = siteAndBrowserForTheseTests();
 
 function positions(dump) {
   const places = [];
@@ -42,7 +33,7 @@ function withoutPositions(dump) {
 
 test("the page's driver gives the native driver's dumps on the playthrough", async (t) => {
   const native = driveNative(SCRIPT, ["--clock", String(CLOCK)]).trim().split("\n");
-  const { page, problems } = await openPage(chrome.browser, site.url + "?drive&fresh&clock=" + CLOCK);
+  const { page, problems } = await openPage(shared.chrome.browser, shared.site.url + "?drive&fresh&clock=" + CLOCK);
   const web = (await page.evaluate((script) => storyDriver.run(script), SCRIPT)).trim().split("\n");
 
   assert.equal(web.length, native.length, "as many printed lines");

@@ -3,27 +3,18 @@
 // hidden, ends at the browser's back button with a closing screen, and tells the reader once when
 // the browser refuses to keep the record.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { designToPage, launchBrowser, openPage, serveSite } from "./support/browser.mjs";
+import { test } from "node:test";
+import { designToPage, openPage, siteAndBrowserForTheseTests } from "./support/browser.mjs";
 
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 
-let site, chrome;
-before(async () => {
-  site = await serveSite();
-  chrome = await launchBrowser();
-});
-after(async () => {
-  await chrome?.browser.close();
-  chrome?.removeProfile();
-  site?.close();
-});
+const shared = siteAndBrowserForTheseTests();
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const drawnFrames = (page) => page.evaluate(() => storyModule._storyDrawnFrames());
 
 test("a still page draws nothing, sound starts at the first tap, a hidden page pauses, the back button closes the story", async () => {
-  const { page, problems } = await openPage(chrome.browser, site.url, PHONE);
+  const { page, problems } = await openPage(shared.chrome.browser, shared.site.url, PHONE);
   const pixels = await page.$eval("#canvas", (canvas) => [canvas.width, canvas.height]);
   assert.deepEqual(pixels, [1082, 2402], "the canvas has the device's pixels");
   // The loading screen hands over to the flashback screen, whose text then stands still.
@@ -47,7 +38,7 @@ test("a still page draws nothing, sound starts at the first tap, a hidden page p
 
   // Another tab in front hides the page: the game goes to the background, its music pauses and
   // no frame is asked for; brought back, the music plays on.
-  const other = await chrome.browser.newPage();
+  const other = await shared.chrome.browser.newPage();
   await other.bringToFront();
   await page.waitForFunction(() => document.hidden && storyAudio.music_.state === "paused", { timeout: 10000 });
   const hiddenFrames = await drawnFrames(page);
@@ -64,7 +55,7 @@ test("a still page draws nothing, sound starts at the first tap, a hidden page p
 });
 
 test("on a wider screen the story is a portrait box of the design's shape, centred", async () => {
-  const { page, problems } = await openPage(chrome.browser, site.url, { width: 1280, height: 720, deviceScaleFactor: 1 });
+  const { page, problems } = await openPage(shared.chrome.browser, shared.site.url, { width: 1280, height: 720, deviceScaleFactor: 1 });
   const box = await page.$eval("#canvas", (canvas) => {
     const rect = canvas.getBoundingClientRect();
     return { left: rect.left, width: rect.width, height: rect.height, pixels: [canvas.width, canvas.height] };
@@ -104,9 +95,9 @@ async function openRefusingStorage(context, address, refusal = REFUSALS["storage
 }
 
 for (const [name, refusal] of Object.entries(REFUSALS)) test(name + ": the reader is told once, and no save counts as done", async () => {
-  const context = await chrome.browser.createBrowserContext();
+  const context = await shared.chrome.browser.createBrowserContext();
   try {
-    const { page, problems } = await openRefusingStorage(context, site.url + "?drive&fresh&clock=1000000", refusal);
+    const { page, problems } = await openRefusingStorage(context, shared.site.url + "?drive&fresh&clock=1000000", refusal);
     const printed = await page.evaluate(() =>
       storyDriver.run("wait 2\ntap btnNextClick\nwait 1\ntap btnNextClick\nwait 1\nhostsave\n"));
     await page.evaluate(() => storyHost.saving);
@@ -120,10 +111,10 @@ for (const [name, refusal] of Object.entries(REFUSALS)) test(name + ": the reade
 });
 
 test("storage refused: the notice over the next button goes at a tap, and the next tap reads on", async () => {
-  const context = await chrome.browser.createBrowserContext();
+  const context = await shared.chrome.browser.createBrowserContext();
   try {
     const size = Math.round(PHONE.width * PHONE.deviceScaleFactor) + "x" + Math.round(PHONE.height * PHONE.deviceScaleFactor);
-    const { page, problems } = await openRefusingStorage(context, site.url + "?drive&clock=1000000&size=" + size);
+    const { page, problems } = await openRefusingStorage(context, shared.site.url + "?drive&clock=1000000&size=" + size);
     const paragraphs = async () =>
       JSON.parse((await page.evaluate(() => storyDriver.run("wait 1\ndump\n"))).trim().split("\n").pop()).pane.length;
     const before = await paragraphs();
@@ -147,9 +138,9 @@ test("storage refused: the notice over the next button goes at a tap, and the ne
 });
 
 test("after reloads, the back button still closes the story at once and the next one leaves the site", async () => {
-  const page = await chrome.browser.newPage();
+  const page = await shared.chrome.browser.newPage();
   await page.goto("about:blank");
-  const { problems } = await openPage(chrome.browser, site.url, PHONE, page);
+  const { problems } = await openPage(shared.chrome.browser, shared.site.url, PHONE, page);
   // The loading screen takes no back key: the press waits for the story's first screen.
   let firstScreen = null;
   page.on("console", (message) => { if (message.text().includes("LoadingSceneLayer Destructor")) firstScreen(); });

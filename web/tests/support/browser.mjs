@@ -7,6 +7,7 @@ import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 
@@ -107,6 +108,22 @@ export async function launchBrowser(profile) {
 
 // A page whose console errors and unhandled rejections are collected in `problems`.
 // `browser` may be a browser context; `page`, one already made (to watch its requests from the start).
+// Serves the site and starts Chromium before a test file's tests, and takes both down after
+// them: `site` and `chrome` of the object returned are set once the tests run.
+export function siteAndBrowserForTheseTests() {
+  const shared = { site: null, chrome: null };
+  before(async () => {
+    shared.site = await serveSite();
+    shared.chrome = await launchBrowser();
+  });
+  after(async () => {
+    await shared.chrome?.browser.close();
+    shared.chrome?.removeProfile();
+    shared.site?.close();
+  });
+  return shared;
+}
+
 export async function openPage(browser, url, viewport = { width: 640, height: 960, deviceScaleFactor: 1 }, page = null) {
   page = page || (await browser.newPage());
   const problems = [];
