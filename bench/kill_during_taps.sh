@@ -10,6 +10,7 @@
 #   bench/kill_during_taps.sh [KILLS [WORKERS]]     defaults 300 and 6; BUILD_DIR as for ./drive
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/bench/measure.sh"
 KILLS=${1:-300}
 WORKERS=${2:-6}
 [[ "$KILLS" =~ ^[1-9][0-9]*$ && "$WORKERS" =~ ^[1-9][0-9]*$ ]] || {
@@ -49,10 +50,7 @@ one_run() {
     "$ROOT/drive" --assets "$work/story" --save-dir "$dir/save" --clock 1000000 <"$dir/in" >"$dir/out" 2>/dev/null &
     pid=$!
     exec {to}>"$dir/in" {from}<"$dir/out"
-    for (( i = 0; i < 500 && ${#java_pid} == 0; ++i )); do
-        java_pid=$(pgrep -P "$pid" java || true)
-        [ -n "$java_pid" ] || sleep 0.01
-    done
+    java_pid=$(driver_jvm "$pid")
     # Until the first paragraph shows, then TAPS taps, each answered by a dump.
     while true; do
         printf 'frames 1\ndump\n' >&$to

@@ -1,8 +1,17 @@
 # What the shell benchmarks share, sourced by them: the median and the quartiles of numbers on
-# standard input, the CPU a process has run, every thread of it, in nanoseconds, and the timing of
-# taps in a driver.
+# standard input, the CPU a process has run, every thread of it, in nanoseconds, a driver's JVM,
+# and the timing of taps in a driver.
 quartiles() { sort -n | awk '{ v[NR] = $1 } END { printf "%s-%s", v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }'; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The JVM that the driver started as process $1 runs, once it is up (up to 5 s); nothing if none.
+driver_jvm() {
+    local i jvm=""
+    for (( i = 0; i < 500 && ${#jvm} == 0; ++i )); do
+        jvm=$(pgrep -P "$1" java || true)
+        [ -n "$jvm" ] || sleep 0.01
+    done
+    echo "$jvm"
+}
 process_cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 
 # Times TAPS taps in a driver that reads commands from file descriptor TO and answers on FROM,

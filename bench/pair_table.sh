@@ -119,10 +119,7 @@ start_driver() {
     pid=$!
     pids+=("$pid")
     exec {IN[$name]}>"$work/$name-in" {OUT[$name]}<"$work/$name-out"
-    for (( i = 0; i < 300 && ${#java_pid} == 0; ++i )); do
-        java_pid=$(pgrep -P "$pid" java || true)
-        [ -n "$java_pid" ] || sleep 0.01
-    done
+    java_pid=$(driver_jvm "$pid")
     [ -n "$java_pid" ] || { echo "pair_table: the driver's JVM did not start" >&2; exit 1; }
     JAVA[$name]=$java_pid
 }

@@ -9,6 +9,7 @@
 #   bench/start_memory.sh [TOP]      TOP lines of each list (default 15); BUILD_DIR as for ./drive
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/bench/measure.sh"
 TOP=${1:-15}
 [[ "$TOP" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/start_memory.sh [TOP]" >&2; exit 2; }
 
@@ -27,10 +28,7 @@ mkdir -p "$story/save"
 
 coproc DRIVER { LP_NUM_THREADS=0 exec "$ROOT/drive" --assets "$story" --save-dir "$story/save" --clock 1000000 2>/dev/null; }
 java_pid=""
-for (( i = 0; i < 200 && ${#java_pid} == 0; ++i )); do
-    java_pid=$(pgrep -P "$DRIVER_PID" java || true)
-    [ -n "$java_pid" ] || sleep 0.01
-done
+java_pid=$(driver_jvm "$DRIVER_PID")
 [ -n "$java_pid" ] || { echo "start_memory: the driver's JVM did not start" >&2; exit 1; }
 answer() { IFS= read -r line <&"${DRIVER[0]}" || { echo "start_memory: the driver ended early" >&2; exit 1; }; }
 # As bench/whole_process.sh: frames until a paragraph is in the pane, then one that draws it.

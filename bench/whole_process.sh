@@ -92,10 +92,7 @@ start_driver() {
     driver_pids+=("$pid")
     exec {IN[$name]}>"$work/$name/in" {OUT[$name]}<"$work/$name/out"
     # ./drive runs the JVM as its child.
-    for (( i = 0; i < 200 && ${#java_pid} == 0; ++i )); do
-        java_pid=$(pgrep -P "$pid" java || true)
-        [ -n "$java_pid" ] || sleep 0.01
-    done
+    java_pid=$(driver_jvm "$pid")
     [ -n "$java_pid" ] || { echo "whole_process: the $name driver's JVM did not start" >&2; exit 1; }
     JAVA[$name]=$java_pid
     SHOWN[$name]=0

@@ -70,10 +70,7 @@ measure() {
         <"$work/in" >"$work/out" 2>"$work/$mode.log" &
     pid=$!
     exec {to}>"$work/in" {from}<"$work/out"
-    for (( i = 0; i < 300 && ${#java_pid} == 0; ++i )); do
-        java_pid=$(pgrep -P "$pid" java || true)
-        [ -n "$java_pid" ] || sleep 0.01
-    done
+    java_pid=$(driver_jvm "$pid")
     [ -n "$java_pid" ] || { echo "window_frames: the $mode driver's JVM did not start" >&2; exit 1; }
     printf 'wait 2\n' >&$to
     for (( i = 0; i < WARM; ++i )); do printf 'touch 320 50\nframes 1\n'; done >&$to
