@@ -106,8 +106,6 @@ export async function launchBrowser(profile) {
   return { browser, userDataDir, removeProfile: () => fs.rmSync(userDataDir, { recursive: true, force: true }) };
 }
 
-// A page whose console errors and unhandled rejections are collected in `problems`.
-// `browser` may be a browser context; `page`, one already made (to watch its requests from the start).
 // Serves the site and starts Chromium before a test file's tests, and takes both down after
 // them: `site` and `chrome` of the object returned are set once the tests run.
 export function siteAndBrowserForTheseTests() {
@@ -124,6 +122,8 @@ export function siteAndBrowserForTheseTests() {
   return shared;
 }
 
+// A page whose console errors and unhandled rejections are collected in `problems`.
+// `browser` may be a browser context; `page`, one already made (to watch its requests from the start).
 export async function openPage(browser, url, viewport = { width: 640, height: 960, deviceScaleFactor: 1 }, page = null) {
   page = page || (await browser.newPage());
   const problems = [];
