@@ -18,7 +18,7 @@ PartFrameDrawer::Drawn PartFrameDrawer::draw(bool inPart, const std::function<vo
         renderer_.render();
         return Drawn::Whole;
     }
-    const Size& design = backend_.getDesignSize();
+    const Size& design = backend_->getDesignSize();
     const Rect screen(0, 0, design.width, design.height);
     const Renderer::FrameDamage damage = renderer_.takeFrameDamage(&screen);
     if (damage.whole) {
@@ -29,9 +29,9 @@ PartFrameDrawer::Drawn PartFrameDrawer::draw(bool inPart, const std::function<vo
         renderer_.clear();
         return Drawn::Nothing;
     }
-    backend_.setFrameClip(&damage.rect, damage.opaqueUnder);
+    backend_->setFrameClip(&damage.rect, damage.opaqueUnder);
     renderer_.renderInPart();
-    backend_.setFrameClip(nullptr);
+    backend_->setFrameClip(nullptr);
     ++partsDrawn_;
     if (checking_) checkPart(queueScene);
     return Drawn::InPart;
@@ -39,15 +39,15 @@ PartFrameDrawer::Drawn PartFrameDrawer::draw(bool inPart, const std::function<vo
 
 void PartFrameDrawer::checkPart(const std::function<void()>& queueScene)
 {
-    const int width = backend_.getFramebufferWidth();
-    const int height = backend_.getFramebufferHeight();
+    const int width = backend_->getFramebufferWidth();
+    const int height = backend_->getFramebufferHeight();
     std::vector<uint8_t> part(size_t(width) * size_t(height) * 4);
     std::vector<uint8_t> whole(part.size());
-    if (part.empty() || !backend_.readPixels(0, 0, width, height, part.data())) return;
+    if (part.empty() || !backend_->readPixels(0, 0, width, height, part.data())) return;
     // The whole draw is left on screen, so a difference does not carry into the next frames.
     queueScene();
     renderer_.render();
-    if (!backend_.readPixels(0, 0, width, height, whole.data())) return;
+    if (!backend_->readPixels(0, 0, width, height, whole.data())) return;
     ++partsChecked_;
     const auto differs = std::mismatch(part.begin(), part.end(), whole.begin());
     if (differs.first == part.end()) return;

@@ -16,7 +16,10 @@ class Renderer;
 
 class PartFrameDrawer {
 public:
-    PartFrameDrawer(Renderer& renderer, GlRenderBackend& backend) : renderer_(renderer), backend_(backend) {}
+    PartFrameDrawer(Renderer& renderer, GlRenderBackend& backend) : renderer_(renderer), backend_(&backend) {}
+
+    // The back end the renderer draws with now, after Renderer::replaceBackend.
+    void setBackend(GlRenderBackend& backend) { backend_ = &backend; }
 
     void setChecking(bool checking) { checking_ = checking; }
 
@@ -40,7 +43,7 @@ private:
     void checkPart(const std::function<void()>& queueScene);
 
     Renderer& renderer_;
-    GlRenderBackend& backend_;
+    GlRenderBackend* backend_;
     bool checking_ = false;
     unsigned long partsDrawn_ = 0;
     unsigned long partsChecked_ = 0;

@@ -343,6 +343,9 @@ GlRenderBackend::Program GlRenderBackend::makeProgram(GlProgramStore& store, uns
 
 bool GlRenderBackend::init(const std::string& programFile, GlProgramStore::GetProcAddress getProcAddress)
 {
+    // Errors left in the context (by a context lost before this one was restored, say) are not
+    // the set-up's.
+    clearGlErrors();
     GlProgramStore store(programFile, getProcAddress);
     GLuint vertex = 0;  // compiled when a program is not in the store
     rgbaProgram_ = makeProgram(store, vertex, kFragmentShader, "RGBA");
@@ -397,6 +400,17 @@ GlRenderBackend::~GlRenderBackend()
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
     context_->alive = false;
+}
+
+void GlRenderBackend::forgetContext()
+{
+    context_->alive = false;
+    for (Target& target : targets_) target.framebuffer = 0;
+    rgbaProgram_ = alphaProgram_ = colorProgram_ = copyProgram_ = Program();
+    vertexBuffer_ = indexBuffer_ = 0;
+    screenFramebuffer_ = screenTexture_ = 0;
+    stillFramebuffer_ = stillTexture_ = 0;
+    stillKept_ = false;
 }
 
 void GlRenderBackend::setFramebufferSize(int width, int height)

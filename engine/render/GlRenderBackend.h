@@ -43,6 +43,12 @@ public:
     GlRenderBackend(const GlRenderBackend&) = delete;
     GlRenderBackend& operator=(const GlRenderBackend&) = delete;
 
+    // The context has gone (a browser's WebGL context lost): every GL name this back end and the
+    // textures' GL copies it made hold belongs to it, and none is deleted from now on, nor into
+    // the context that may come in its place. Called before the back end is dropped; textures it
+    // drew are uploaded anew by a back end made in the new context.
+    void forgetContext();
+
     // The default framebuffer's size in pixels, after a window resize; takes effect at the next
     // frame (or at once outside a frame). The screen's own buffer is made again at that size,
     // holding nothing known: the next frame is to be drawn whole.

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
+#include "engine/base/Log.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Texture.h"
 
@@ -18,6 +20,18 @@ Renderer::~Renderer()
 {
     if (current_ == this) current_ = nullptr;
     clear();
+}
+
+std::unique_ptr<RenderBackend> Renderer::replaceBackend(std::unique_ptr<RenderBackend> backend)
+{
+    if (depth_ != 0 || !backend) {
+        log("renderer: a back end can be replaced only between frames, by one; the one in use stays");
+        return nullptr;
+    }
+    clear();
+    forgetKeptFrame();
+    std::swap(backend, backend_);
+    return backend;
 }
 
 void Renderer::setViewScale(float scaleX, float scaleY)

@@ -30,6 +30,11 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     RenderBackend& getBackend() const { return *backend_; }
+    // Draws with `backend` from now on and hands back the back end it drew with (whose GL context
+    // has gone, say). Between frames only (null, with nothing changed, inside render()). The
+    // queued commands are dropped, since custom ones may hold the old back end, and the kept frame
+    // is forgotten: nothing is known of the new back end's screen.
+    std::unique_ptr<RenderBackend> replaceBackend(std::unique_ptr<RenderBackend> backend);
 
     // The renderer of the running frame loop, for code that draws on demand outside the frame
     // (off-screen pictures read back at once); null while no loop has set one. Whoever runs the

@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/Image.h"
+#include "engine/render/NullRenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -89,6 +90,19 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user)
     return EM_FALSE;
 }
 
+// Returning true prevents the loss's default, which lets the browser give the context back.
+EM_BOOL onContextLost(int, const void*, void* user)
+{
+    static_cast<WebRunLoop*>(user)->handleContextLost();
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void* user)
+{
+    static_cast<WebRunLoop*>(user)->handleContextRestored();
+    return EM_TRUE;
+}
+
 // The one GL function the back end looks up: WebGL 2's blit, for the screen buffer's copy to the
 // canvas and the still picture. Linked directly, so the module carries no table of every function.
 void* webGlFunction(const char* name)
@@ -134,12 +148,7 @@ std::unique_ptr<WebRunLoop> WebRunLoop::create(const WebRunOptions& options)
     } else {
         loop->handleResize();
     }
-    int width = 0, height = 0;
-    emscripten_get_canvas_element_size(canvas, &width, &height);
-
-    Director& director = Director::getInstance();
-    // The browser keeps no program binaries across pages, so there is no store.
-    auto backend = GlRenderBackend::create(director.getDesignSize(), width, height, std::string(), webGlFunction);
+    auto backend = loop->makeBackend();
     if (!backend) {
         log("run loop: the GL back end could not be made on WebGL 2; nothing can be drawn");
         return nullptr;
@@ -147,14 +156,11 @@ std::unique_ptr<WebRunLoop> WebRunLoop::create(const WebRunOptions& options)
     loop->backend_ = backend.get();
     loop->renderer_ = std::make_unique<Renderer>(std::move(backend));
     Renderer::setCurrent(loop->renderer_.get());
-    loop->view_ = std::make_unique<DisplayView>(Size(float(width), float(height)));
+    loop->view_ = std::make_unique<DisplayView>(
+        Size(float(loop->backend_->getFramebufferWidth()), float(loop->backend_->getFramebufferHeight())));
     loop->updateTextScale();
-    // WebGL keeps nothing of the canvas's picture from one shown frame to the next, so frames are
-    // drawn in a screen buffer that keeps it, in part where they change, and copied to the canvas.
     loop->frames_ = std::make_unique<PartFrameDrawer>(*loop->renderer_, *loop->backend_);
     loop->frames_->setChecking(options.checkPartFrames);
-    // The canvas is itself a framebuffer object to the browser: rows in GL's order.
-    if (!options.wholeFrames) loop->backend_->useScreenBuffer(false);
 
     WebRunLoop* self = loop.get();
     emscripten_set_touchstart_callback(canvas, self, EM_TRUE, onTouch);
@@ -168,13 +174,29 @@ std::unique_ptr<WebRunLoop> WebRunLoop::create(const WebRunOptions& options)
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(self, EM_FALSE, onVisibility);
     if (!options.driven) emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, onResize);
+    emscripten_set_webglcontextlost_callback(canvas, self, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvas, self, EM_FALSE, onContextRestored);
     EngineThreadQueue::getInstance().setWakeHandler([self] { self->scheduleFrame(); });
 
-    log("run loop: WebGL 2 canvas %dx%d pixels%s; changed frames are drawn %s", width, height,
-        options.driven ? ", driven" : "",
+    log("run loop: WebGL 2 canvas %dx%d pixels%s; changed frames are drawn %s", self->backend_->getFramebufferWidth(),
+        self->backend_->getFramebufferHeight(), options.driven ? ", driven" : "",
         self->backend_->hasScreenBuffer() ? "in part, in a screen buffer copied to the canvas" : "whole");
     instance_ = self;
     return loop;
+}
+
+std::unique_ptr<GlRenderBackend> WebRunLoop::makeBackend() const
+{
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size(options_.canvas.c_str(), &width, &height);
+    // The browser keeps no program binaries across pages, so there is no store.
+    auto backend =
+        GlRenderBackend::create(Director::getInstance().getDesignSize(), width, height, std::string(), webGlFunction);
+    // WebGL keeps nothing of the canvas's picture from one shown frame to the next, so frames are
+    // drawn in a screen buffer that keeps it, in part where they change, and copied to the canvas.
+    // The canvas is itself a framebuffer object to the browser: rows in GL's order.
+    if (backend && !options_.wholeFrames) backend->useScreenBuffer(false);
+    return backend;
 }
 
 WebRunLoop::~WebRunLoop()
@@ -337,6 +359,38 @@ void WebRunLoop::handleResize()
     scheduleFrame();
 }
 
+void WebRunLoop::handleContextLost()
+{
+    if (contextLost_) return;
+    contextLost_ = true;
+    log("run loop: the WebGL context is lost; the story goes on undrawn until the browser gives it back");
+    // Its GL names went with the context; the back end is dropped without deleting them.
+    backend_->forgetContext();
+    renderer_->replaceBackend(std::make_unique<NullRenderBackend>());
+    backend_ = nullptr;
+}
+
+void WebRunLoop::handleContextRestored()
+{
+    if (!contextLost_) return;
+    emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
+    std::unique_ptr<GlRenderBackend> backend = makeBackend();
+    if (!backend) {
+        log("run loop: the WebGL context is back, but no GL back end can be made in it; nothing is drawn");
+        return;
+    }
+    backend_ = backend.get();
+    renderer_->replaceBackend(std::move(backend));
+    frames_->setBackend(*backend_);
+    contextLost_ = false;
+    // The canvas may have been resized meanwhile.
+    view_->setFrameSize(Size(float(backend_->getFramebufferWidth()), float(backend_->getFramebufferHeight())));
+    updateTextScale();
+    log("run loop: the WebGL context is back; textures are uploaded again and the next frame is drawn whole");
+    ChangeTracker::markChanged();
+    scheduleFrame();
+}
+
 void WebRunLoop::updateTextScale()
 {
     const Size& design = backend_->getDesignSize();
@@ -349,6 +403,12 @@ bool WebRunLoop::step(float dt)
     if (cssWidth_ <= 0) handleResize();
     deliverInput();
     Director::getInstance().mainLoopStep(dt);
+    if (contextLost_) {
+        // Nothing can be drawn; the frame after the context comes back shows what changed. Taken
+        // as drawn meanwhile, so that a change alone asks for no more frames.
+        drawnRevision_ = ChangeTracker::getRevision();
+        return false;
+    }
     if (ChangeTracker::getRevision() == drawnRevision_) return false;
     queueScene();
     const PartFrameDrawer::Drawn drawn = frames_->draw(backend_->hasScreenBuffer(), [this] { queueScene(); });
@@ -366,6 +426,7 @@ void WebRunLoop::queueScene()
 
 void WebRunLoop::draw()
 {
+    if (contextLost_) return;
     queueScene();
     renderer_->takeFrameDamage();  // kept, for the next frame to be compared with
     renderer_->render();
@@ -375,7 +436,7 @@ void WebRunLoop::draw()
 
 void WebRunLoop::present()
 {
-    if (backend_->copyScreenToWindow()) return;
+    if (contextLost_ || backend_->copyScreenToWindow()) return;
     // The screen buffer is given up (logged): the frame is drawn again, whole, on the canvas.
     renderer_->forgetKeptFrame();
     draw();
@@ -389,6 +450,7 @@ unsigned long WebRunLoop::getPartFramesDiffering() const { return frames_->getPa
 
 Image WebRunLoop::readFrame()
 {
+    if (contextLost_) return Image();
     return backend_->readImage(0, 0, backend_->getFramebufferWidth(), backend_->getFramebufferHeight());
 }
 

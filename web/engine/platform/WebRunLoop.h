@@ -13,6 +13,14 @@
 // from the last one (PartFrameDrawer), then copied whole to the canvas. A frame that changes
 // nothing is not copied, and the browser shows the canvas as it was.
 //
+// A phone's browser takes the WebGL context away now and then (memory pressure in the
+// background, a GPU reset). The loop asks for it back (the loss's default is prevented) and the
+// engine's frames and logic go on undrawn meanwhile, so timers, fades and sound keep their time
+// and taps are read; draws on demand go to a back end that draws nothing. When the browser gives
+// the context back, a new GL back end is made in it (the old one's GL names are neither used nor
+// deleted), every texture is uploaded again from its pixels when next drawn, and the next frame
+// is drawn whole. A context never given back leaves the page waiting, as a page without WebGL is.
+//
 // One per page, on the page's only thread. The design space is stretched over the whole canvas
 // (exact fit), and the canvas has the device's pixels for its size on the page.
 #pragma once
@@ -85,6 +93,10 @@ public:
     void setInBackground(bool background);
     // The canvas's size on the page or the device's pixel ratio changed.
     void handleResize();
+    // The browser took the WebGL context away, or gave it back.
+    void handleContextLost();
+    void handleContextRestored();
+    bool isContextLost() const { return contextLost_; }
 
 private:
     WebRunLoop() = default;
@@ -93,6 +105,9 @@ private:
         int id;
         Vec2 design;
     };
+    // A GL back end in the current context at the canvas's size, with the screen buffer unless
+    // every frame is drawn whole; null when it cannot be made.
+    std::unique_ptr<GlRenderBackend> makeBackend() const;
     void deliverInput();
     void updateTextScale();
     void queueScene();
@@ -105,12 +120,13 @@ private:
     WebRunOptions options_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<DisplayView> view_;
-    GlRenderBackend* backend_ = nullptr;  // owned by renderer_
+    GlRenderBackend* backend_ = nullptr;  // owned by renderer_; null while the context is lost
     std::unique_ptr<PartFrameDrawer> frames_;
     uintptr_t context_ = 0;
     std::vector<QueuedTouch> touches_;
     std::vector<bool> keys_;  // back key events, true for a press
     bool inBackground_ = false;
+    bool contextLost_ = false;
     bool running_ = false;
     bool frameRequested_ = false;
     long timer_ = 0;
