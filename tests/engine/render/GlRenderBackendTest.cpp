@@ -808,3 +808,66 @@ TEST_F(GlRenderBackendTest, TextFromTheSharedAtlasInksOnlyInsideItsBox)
 }
 
 }  // namespace
+
+// A back end whose context has gone (a browser's WebGL context lost) deletes none of its GL names
+// nor those of the textures' copies it made; the back end made in its place uploads every texture
+// again and makes its own framebuffer for a render target, using none of the old names. Both live
+// in one context here, where a name deleted or drawn with again would show.
+TEST_F(GlRenderBackendTest, ABackEndWhoseContextWentDeletesNothingAndTheNextUploadsEveryTextureAnew)
+{
+    backend_->useScreenBuffer();
+    engine::Texture* red = solidTexture(2, 2, kRed);
+    engine::Texture* target = keep(engine::Texture::create(8, 8));
+    struct Names {
+        GLint texture = 0, targetFramebuffer = 0, screenFramebuffer = 0, program = 0, vertexBuffer = 0;
+    };
+    const auto drawFrame = [&](Names& names) {
+        renderer_->addCustom([&] {
+            backend_->beginTarget(target);
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &names.targetFramebuffer);
+            backend_->clear({0, 0, 1, 1});
+            backend_->endTarget();
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &names.screenFramebuffer);
+        });
+        addClear({0, 0, 0, 1});
+        addQuad(Rect(0, 0, 8, 8), red);
+        renderer_->addCustom([&] {
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &names.texture);
+            glGetIntegerv(GL_CURRENT_PROGRAM, &names.program);
+            glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &names.vertexBuffer);
+        });
+        addQuad(Rect(100, 0, 8, 8), target);
+        renderer_->render();
+        EXPECT_EQ(pixel(4, 4), kRed);
+        EXPECT_EQ(pixel(104, 4), kBlue);
+    };
+    Names before, after;
+    drawFrame(before);
+    const size_t uploads = backend_->getTextureUploadCount();
+    ASSERT_NE(before.targetFramebuffer, before.screenFramebuffer);
+
+    backend_->forgetContext();
+    auto next = engine::GlRenderBackend::create(engine::Size(640, 960), 640, 960);
+    ASSERT_TRUE(next);
+    engine::GlRenderBackend* nextBackend = next.get();
+    ASSERT_TRUE(next->useScreenBuffer());
+    renderer_->replaceBackend(std::move(next)).reset();
+    backend_ = nextBackend;
+    for (GLint name :
+         {before.texture, before.targetFramebuffer, before.screenFramebuffer, before.program, before.vertexBuffer})
+        EXPECT_NE(name, 0);
+    EXPECT_TRUE(glIsTexture(GLuint(before.texture)));
+    EXPECT_TRUE(glIsFramebuffer(GLuint(before.targetFramebuffer)));
+    EXPECT_TRUE(glIsFramebuffer(GLuint(before.screenFramebuffer)));
+    EXPECT_TRUE(glIsProgram(GLuint(before.program)));
+    EXPECT_TRUE(glIsBuffer(GLuint(before.vertexBuffer)));
+
+    drawFrame(after);
+    EXPECT_EQ(backend_->getTextureUploadCount(), uploads) << "both textures uploaded anew";
+    EXPECT_NE(after.texture, before.texture);
+    EXPECT_NE(after.targetFramebuffer, before.targetFramebuffer);
+    EXPECT_NE(after.screenFramebuffer, before.screenFramebuffer);
+    EXPECT_NE(after.program, before.program);
+    EXPECT_TRUE(glIsTexture(GLuint(before.texture))) << "the old copy was not deleted when replaced";
+    EXPECT_TRUE(glIsFramebuffer(GLuint(before.targetFramebuffer)));
+}

@@ -292,3 +292,40 @@ TEST_F(RendererTest, OpaqueUnderOnlyForAnOpaqueQuadOverTheWholeScreenDrawnFirst)
         renderer_.clear();
     }
 }
+
+// A back end whose context has gone is replaced between frames: the queue (which custom commands
+// holding the old back end may be in) is dropped, and the next frame is whole, since nothing is
+// known of the new back end's screen. Inside a frame the replacement is refused.
+TEST_F(RendererTest, ABackEndIsReplacedBetweenFramesWithTheQueueDroppedAndTheNextFrameWhole)
+{
+    const Quad quad = quadAt(0);
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer_.addQuads(a_, &quad, 1);
+        renderer_.takeFrameDamage();
+        renderer_.render();
+    }
+    std::unique_ptr<engine::RenderBackend> refused;
+    bool refusedInside = false;
+    renderer_.addCustom([&] {
+        refused = renderer_.replaceBackend(std::make_unique<NullRenderBackend>());
+        refusedInside = !refused && &renderer_.getBackend() == backend_;
+    });
+    renderer_.render();
+    EXPECT_TRUE(refusedInside);
+
+    renderer_.addQuads(a_, &quad, 1);
+    const unsigned held = a_->getReferenceCount();
+    auto fresh = std::make_unique<NullRenderBackend>();
+    NullRenderBackend* next = fresh.get();
+    std::unique_ptr<engine::RenderBackend> old = renderer_.replaceBackend(std::move(fresh));
+    EXPECT_EQ(old.get(), backend_);
+    EXPECT_EQ(&renderer_.getBackend(), next);
+    EXPECT_EQ(renderer_.getQueuedCommandCount(), 0u);
+    EXPECT_EQ(a_->getReferenceCount(), held - 1) << "the dropped command gave its texture back";
+
+    renderer_.addQuads(a_, &quad, 1);
+    EXPECT_TRUE(renderer_.takeFrameDamage().whole);
+    renderer_.render();
+    EXPECT_EQ(next->getDrawCallCount(), 1u);
+    EXPECT_EQ(backend_->getFrameCount(), 3u) << "the old back end drew nothing more";
+}
