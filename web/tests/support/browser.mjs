@@ -106,12 +106,12 @@ export async function launchBrowser(profile) {
   return { browser, userDataDir, removeProfile: () => fs.rmSync(userDataDir, { recursive: true, force: true }) };
 }
 
-// Serves the site and starts Chromium before a test file's tests, and takes both down after
-// them: `site` and `chrome` of the object returned are set once the tests run.
-export function siteAndBrowserForTheseTests() {
+// Serves the site (or the site in `folder`) and starts Chromium before a test file's tests, and
+// takes both down after them: `site` and `chrome` of the object returned are set once the tests run.
+export function siteAndBrowserForTheseTests(folder = SITE) {
   const shared = { site: null, chrome: null };
   before(async () => {
-    shared.site = await serveSite();
+    shared.site = await serveSite(folder);
     shared.chrome = await launchBrowser();
   });
   after(async () => {
