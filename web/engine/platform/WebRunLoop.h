@@ -96,7 +96,6 @@ public:
     // The browser took the WebGL context away, or gave it back.
     void handleContextLost();
     void handleContextRestored();
-    bool isContextLost() const { return contextLost_; }
 
 private:
     WebRunLoop() = default;
