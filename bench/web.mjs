@@ -5,13 +5,16 @@
 //             paragraph, in turns, median of RUNS each (at most 2 x native);
 //   still     the page's main-thread task time over 10 s of a still reading screen, as a share of
 //             one core (at most 1 %), and the frames drawn meanwhile;
-//   memory    the WebAssembly memory after the whole sample story (at most 64 MB).
+//   memory    the WebAssembly memory after the whole sample story (at most 64 MB);
+//   tap       the CPU of the whole browser (every process: the page's, the GPU process's software
+//             GL, the browser's) per tap on a long story on a phone's viewport, the tap with its
+//             0.5 s fade and scroll, frames drawn in part beside ?wholeFrames, in turns.
 // Run:  node bench/web.mjs [RUNS]     (BUILD_DIR names the native build folder, as for ./drive)
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
-import { launchBrowser, openPage, ROOT, serveSite, SITE } from "../web/tests/support/browser.mjs";
+import { designToPage, launchBrowser, openPage, ROOT, serveSite, SITE, siteWithScenario } from "../web/tests/support/browser.mjs";
 
 const RUNS = Number(process.argv[2] || 10);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -120,6 +123,68 @@ async function memory(browser, url) {
   await page.close();
 }
 
+// Nanoseconds of CPU that the process `root` and every process under it have run.
+function treeCpuNs(root) {
+  const parents = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync("/proc/" + entry + "/stat", "utf8");
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {}  // gone meanwhile
+  }
+  const inTree = (pid) => { for (; pid > 1; pid = parents.get(pid)) if (pid === root) return true; return false; };
+  let total = 0;
+  for (const pid of parents.keys()) {
+    if (!inTree(pid)) continue;
+    try {
+      for (const task of fs.readdirSync("/proc/" + pid + "/task"))
+        total += Number(fs.readFileSync("/proc/" + pid + "/task/" + task + "/schedstat", "utf8").split(" ")[0]);
+    } catch {}
+  }
+  return total;
+}
+
+const TAPS = 20;
+async function taps(browser, url, browserPid) {
+  const story = ["modechange 4", "endbgm"];
+  const paragraph = "あの夏のことを、今でもときどき思い出す。蝉の声と、坂の上の古い図書館。";
+  for (let i = 0; i < TAPS + 40; ++i) story.push(paragraph, "pause");
+  const site = await serveSite(siteWithScenario(story.join("\n") + "\n"));
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+  const results = { inPart: [], whole: [] };
+  try {
+    for (let round = 0; round < 2; ++round) {
+      for (const mode of ["inPart", "whole"]) {
+        // A context of its own: a fresh record, so each page starts the story from its start.
+        const context = await browser.createBrowserContext();
+        const { page } = await openPage(context, site.url + (mode === "whole" ? "?wholeFrames" : ""), phone);
+        const button = await designToPage(page, 320, 50);
+        await sleep(2000);
+        // Past the first screenful, so that every tap scrolls the pane.
+        for (let i = 0; i < 15; ++i) { await page.touchscreen.tap(button.x, button.y); await sleep(150); }
+        await sleep(2000);
+        let before = treeCpuNs(browserPid), start = performance.now();
+        await sleep(3000);
+        const idle = (treeCpuNs(browserPid) - before) / (performance.now() - start);
+        before = treeCpuNs(browserPid);
+        start = performance.now();
+        for (let i = 0; i < TAPS; ++i) { await page.touchscreen.tap(button.x, button.y); await sleep(1000); }
+        const busy = treeCpuNs(browserPid) - before - idle * (performance.now() - start);
+        results[mode].push(busy / TAPS / 1e6);
+        await context.close();
+      }
+    }
+  } finally {
+    site.close();
+  }
+  const m = (values) => median(values).toFixed(1);
+  console.log("tap: the whole browser's CPU per tap with its fade and scroll, on a phone's viewport: " +
+              m(results.inPart) + " ms drawn in part, " + m(results.whole) + " ms drawn whole (?wholeFrames), " +
+              "medians of 2 rounds of " + TAPS + " taps");
+}
+
 download();
 const site = await serveSite();
 const chrome = await launchBrowser();
@@ -127,6 +192,7 @@ try {
   await start(chrome.browser, site.url);
   await still(chrome.browser, site.url);
   await memory(chrome.browser, site.url);
+  await taps(chrome.browser, site.url, chrome.browser.process().pid);
 } finally {
   await chrome.browser.close();
   chrome.removeProfile();
