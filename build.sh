@@ -73,6 +73,10 @@ link_compile_commands() {
 
 # The suites without a JVM that run under ThreadSanitizer: they own the threads of the engine (the
 # engine-thread queue, the HTTP worker, the audio back end) and the race of the video request.
+# A test that hangs fails by name after this many seconds instead of holding the whole run; the
+# tests that need longer say so themselves (their TIMEOUT property wins).
+TEST_TIMEOUT=300
+
 TSAN_TARGETS=(test_engine_base test_engine_audio test_engine_network test_android_tsan)
 TSAN_TESTS='^(engine_base|engine_audio|engine_network|android_tsan)\.'
 
@@ -84,10 +88,10 @@ sanitize() {
     export CC=clang CXX=clang++
     configure "$asan_dir" -DSANITIZE=address,undefined
     cmake --build "$asan_dir"
-    ctest --test-dir "$asan_dir" --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$asan_dir" --output-on-failure --timeout "$TEST_TIMEOUT" -j "$(nproc)"
     configure "$tsan_dir" -DSANITIZE=thread
     cmake --build "$tsan_dir" --target "${TSAN_TARGETS[@]}"
-    ctest --test-dir "$tsan_dir" --output-on-failure -j "$(nproc)" -R "$TSAN_TESTS"
+    ctest --test-dir "$tsan_dir" --output-on-failure --timeout "$TEST_TIMEOUT" -j "$(nproc)" -R "$TSAN_TESTS"
 }
 
 # The desktop host with the built library in a window. Each story keeps its progress in a save
@@ -220,7 +224,7 @@ case "$COMMAND" in
     test)
         install_packages deps/web-packages.txt
         configure_and_build
-        ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+        ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout "$TEST_TIMEOUT" -j "$(nproc)"
         web
         web_tests
         ;;

@@ -1,7 +1,9 @@
 #!/bin/bash
 # Runs every command of the maintainer's guide: each ```sh block of HACKING.md in turn, from the
 # repository's root, as one bash script that stops at its first failing command. "build/" at the
-# start of a word means the build folder given (BUILD_DIR is set to it as well).
+# start of a word means the build folder given (BUILD_DIR is set to it as well). Each block is
+# named as it starts and given BLOCK_TIMEOUT seconds (240 unless set), so a block that hangs fails
+# by name rather than leaving the whole run to be cut off by the test's own timeout.
 #   run-commands.sh ROOT BUILD_DIR     run them; exit 1 when a block fails
 #   run-commands.sh --list ROOT        print the blocks as they are written
 set -uo pipefail
@@ -26,6 +28,7 @@ if $list; then
 fi
 
 build=$(cd "$2" && pwd)
+limit=${BLOCK_TIMEOUT:-240}
 count=0
 failures=0
 while IFS= read -r -d '' block; do
@@ -33,8 +36,19 @@ while IFS= read -r -d '' block; do
     [ -n "${block//[[:space:]]/}" ] || continue
     count=$((count + 1))
     script=$(sed -E "s#(^|[[:space:]=<>'\"])build/#\\1$build/#g" <<<"$block")
-    if ! output=$(cd "$root" && BUILD_DIR=$build bash -euo pipefail -c "$script" 2>&1); then
-        echo "FAIL: block $count of HACKING.md:"
+    echo "block $count: ${block%%$'\n'*}"
+    started=$SECONDS
+    # Standard input is the guide's blocks; no command of the guide may read them.
+    if output=$(cd "$root" && BUILD_DIR=$build timeout --kill-after=10 "$limit" \
+        bash -euo pipefail -c "$script" 2>&1 </dev/null); then
+        echo "  ok in $((SECONDS - started)) s"
+    else
+        status=$?
+        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+            echo "FAIL: block $count of HACKING.md did not end within $limit s:"
+        else
+            echo "FAIL: block $count of HACKING.md:"
+        fi
         echo "$block"
         echo "--- its output:"
         tail -n 40 <<<"$output"

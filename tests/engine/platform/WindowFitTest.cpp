@@ -33,7 +33,7 @@ protected:
     // Opens the run loop's window with SDL's X11 driver on a virtual display of 1280 x 1024.
     void openWindow(int width, int height)
     {
-        display_ = std::make_unique<testing_support::VirtualDisplay>("1280x1024x24");
+        display_ = std::make_unique<testsupport::VirtualDisplay>("1280x1024x24");
         const std::string& display = display_->name();
         ASSERT_FALSE(display.empty()) << "Xvfb (Debian package xvfb) did not start";
         setenv("DISPLAY", display.c_str(), 1);
@@ -54,7 +54,7 @@ protected:
         return bounds;
     }
 
-    std::unique_ptr<testing_support::VirtualDisplay> display_;
+    std::unique_ptr<testsupport::VirtualDisplay> display_;
     std::unique_ptr<engine::DesktopRunLoop> loop_;
 };
 

@@ -45,7 +45,7 @@ protected:
     }
     void openWindow()
     {
-        display_ = std::make_unique<testing_support::VirtualDisplay>("1280x1024x24");
+        display_ = std::make_unique<testsupport::VirtualDisplay>("1280x1024x24");
         ASSERT_FALSE(display_->name().empty()) << "Xvfb (Debian package xvfb) did not start";
         setenv("DISPLAY", display_->name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -89,7 +89,7 @@ protected:
         return drawn;
     }
 
-    std::unique_ptr<testing_support::VirtualDisplay> display_;
+    std::unique_ptr<testsupport::VirtualDisplay> display_;
     std::unique_ptr<engine::DesktopRunLoop> loop_;
     engine::Sprite* sprite_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "host/drive/DriveTestSupport.h"
 #include "host/drive/ReferencePictures.h"
 #include "support/TemporaryFolder.h"
+#include "support/VirtualDisplay.h"
 
 namespace {
 
@@ -606,10 +607,14 @@ TEST_F(Playthrough, InAWindowTheFramesDrawnInPartAreTheFramesDrawnWholeAndTheScr
 {
     std::vector<std::string> names, shots;
     const std::string script = playthroughScript(names, shots);
-    const DriveRun run =
-        runProcess({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "/bin/bash", DRIVE_COMMAND, "--window",
-                    "--save-dir", save_.path(), "--clock", "1000000"},
-                   script, {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR, "STORY_CHECK_UNCHANGED_FRAMES=1"});
+    // Xvfb itself rather than xvfb-run, whose wait for the server's ready signal can miss it and
+    // then wait for good.
+    const testsupport::VirtualDisplay display("1280x1024x24");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb (Debian package xvfb) did not start";
+    const DriveRun run = runProcess(
+        {"/bin/bash", DRIVE_COMMAND, "--window", "--save-dir", save_.path(), "--clock", "1000000"}, script,
+        {std::string("BUILD_DIR=") + PROJECT_BINARY_DIR, "STORY_CHECK_UNCHANGED_FRAMES=1", "DISPLAY=" + display.name(),
+         "XAUTHORITY="});
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_NE(run.errors.find("run loop: x11 surface 640x960 pixels"), std::string::npos) << run.errors;
     ASSERT_NE(run.errors.find("in part, in a screen buffer copied to the window"), std::string::npos) << run.errors;

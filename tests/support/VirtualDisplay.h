@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace testing_support {
+namespace testsupport {
 
 class VirtualDisplay {
 public:
@@ -54,4 +54,4 @@ private:
     std::string display_;
 };
 
-}  // namespace testing_support
+}  // namespace testsupport
